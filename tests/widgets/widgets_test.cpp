@@ -1,0 +1,190 @@
+// The widget layer's own rules, each where it differs from Qt's default.
+#include <QApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "application.h"
+#include "button.h"
+#include "edit.h"
+#include "label.h"
+#include "latin1_text.h"
+#include "timer.h"
+#include "track_bar.h"
+#include "turing_error.h"
+
+class WidgetsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void reportTextAddsAFullStopByTheRule_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "'a' ist kein gültiger Integerwert"
+                            << "'a' ist kein gültiger Integerwert.";
+    QTest::newRow("full stop") << "nach links."
+                               << "nach links.";
+    QTest::newRow("quote below") << "x'"
+                                 << "x'";
+    QTest::newRow("comma below") << "x,"
+                                 << "x,";
+    QTest::newRow("slash above") << "x/"
+                                 << "x/.";
+    QTest::newRow("empty") << ""
+                           << "";
+  }
+  void reportTextAddsAFullStopByTheRule() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(widgets::TApplication::ReportText(message), shown);
+  }
+
+  void failingHandlerGoesToTheReportOnce() {
+    widgets::TApplication application;
+    application.SetTitle("Turing-Maschine");
+    QStringList reports;
+    application.SetReportSink(
+        [&](const QString& caption, const QString& text) { reports << caption + "|" + text; });
+    widgets::TButton button(nullptr);
+    button.OnClick = [](QObject*) { throw turing::TuringError("Fehler"); };
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(reports, QStringList{"Turing-Maschine|Fehler."});
+  }
+
+  void latin1StoresOutsideCharactersAsQuestionMarks() {
+    QCOMPARE(widgets::ToLatin1(QString::fromUtf8("a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80")),
+             std::string("a\xE4??"));
+    QCOMPARE(widgets::Latin1Reading(QString::fromUtf8("\xE2\x82\xAC"
+                                                      "1")),
+             QString("?1"));
+  }
+
+  void disablingTheFocusedButtonFocusesTheWindow() {
+    QWidget window;
+    auto* first = new widgets::TButton(&window);
+    auto* second = new QPushButton(&window);
+    second->move(0, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+    QVERIFY(first->hasFocus());
+    first->SetEnabled(false);
+    QCOMPARE(QApplication::focusWidget(), &window);
+    QVERIFY(!second->hasFocus());
+    first->SetEnabled(true);
+    QVERIFY(!first->hasFocus());
+  }
+
+  void editNotifiesOnlyForTheUsersEdits() {
+    widgets::TEdit edit(nullptr);
+    int changes = 0;
+    edit.OnChange = [&](QObject*) { ++changes; };
+    edit.setText("12");
+    QCOMPARE(changes, 0);
+    edit.show();
+    QTest::keyClick(&edit, Qt::Key_3);
+    QCOMPARE(changes, 1);
+    QTest::keyClick(&edit, Qt::Key_Shift);  // no change of text, no notification
+    QCOMPARE(changes, 1);
+  }
+
+  void labelGrowsToTheRight() {
+    QWidget window;
+    auto* label = new widgets::TLabel(&window);
+    label->move(30, 40);
+    label->SetCaption("Schritte: 0");
+    const int narrow = label->width();
+    label->SetCaption("Schritte: 2133493");
+    QVERIFY(label->width() > narrow);
+    QCOMPARE(label->pos(), QPoint(30, 40));
+  }
+
+  void trackBarNotifiesAlsoWhenItsPositionStays_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("position");
+    QTest::newRow("left at the start") << 1 << int(Qt::Key_Left) << 1;
+    QTest::newRow("right at the end") << 5 << int(Qt::Key_Right) << 5;
+    QTest::newRow("right") << 1 << int(Qt::Key_Right) << 2;
+    QTest::newRow("page up moves two") << 1 << int(Qt::Key_PageUp) << 3;
+    QTest::newRow("end") << 2 << int(Qt::Key_End) << 5;
+  }
+  void trackBarNotifiesAlsoWhenItsPositionStays() {
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, position);
+    widgets::TTrackBar bar(nullptr);
+    bar.setRange(1, 5);
+    bar.setValue(start);
+    int notifications = 0;
+    bar.OnChange = [&](QObject*) { ++notifications; };
+    bar.resize(297, 45);
+    bar.show();
+    QTest::keyClick(&bar, static_cast<Qt::Key>(key));
+    QCOMPARE(bar.value(), position);
+    QVERIFY(notifications >= 1);
+  }
+
+  void trackBarNotifiesOnAClickOnItsThumb() {
+    widgets::TTrackBar bar(nullptr);
+    bar.setRange(1, 5);
+    bar.setValue(1);
+    bar.resize(297, 45);
+    int notifications = 0;
+    bar.OnChange = [&](QObject*) { ++notifications; };
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(5, 10));
+    QCOMPARE(bar.value(), 1);
+    QVERIFY(notifications >= 1);
+  }
+
+  void timerKeepsItsPeriodForAnUnchangedInterval() {
+    widgets::TTimer timer(nullptr);
+    timer.SetInterval(1000);
+    timer.SetEnabled(true);
+    QTest::qWait(300);
+    timer.SetInterval(1000);
+    timer.SetEnabled(true);
+    QVERIFY(timer.RemainingTime() <= 750);
+    timer.SetInterval(500);  // a new interval starts a new period
+    QVERIFY(timer.RemainingTime() > 400);
+    timer.SetEnabled(false);
+    QCOMPARE(timer.RemainingTime(), -1);
+  }
+
+  void timerTicksNearItsInterval() {
+    widgets::TTimer timer(nullptr);
+    int ticks = 0;
+    timer.OnTimer = [&](QObject*) { ++ticks; };
+    timer.SetInterval(1);
+    timer.SetEnabled(true);
+    QEventLoop loop;  // a plain loop: QTest::qWait sleeps between its rounds
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    timer.SetEnabled(false);
+    QVERIFY2(ticks > 150, qPrintable(QString::number(ticks)));  // a coarse timer gives far fewer
+  }
+
+  void timerThatCannotStartFails() {
+    widgets::TTimer timer(nullptr);
+    timer.SetInterval(-1);  // no system timer takes this
+    try {
+      timer.SetEnabled(true);
+      QFAIL("no error");
+    } catch (const turing::TuringError& error) {
+      QCOMPARE(QString::fromUtf8(error.what()), QString("Nicht genügend Timer verfügbar"));
+    }
+    QVERIFY(timer.Enabled());
+    timer.SetEnabled(false);
+    QVERIFY(!timer.Enabled());
+  }
+};
+
+QTEST_MAIN(WidgetsTest)
+#include "widgets_test.moc"

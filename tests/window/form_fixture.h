@@ -1,0 +1,77 @@
+// A fresh main window per test, shown and active, with the error report recorded instead of
+// shown as a modal box.
+#pragma once
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStringList>
+#include <QTest>
+#include <memory>
+
+#include "application.h"
+#include "button.h"
+#include "edit.h"
+#include "label.h"
+#include "string_grid.h"
+#include "timer.h"
+#include "track_bar.h"
+#include "uturing.h"
+
+class FormFixture {
+ public:
+  FormFixture() {
+    application_ = std::make_unique<widgets::TApplication>();
+    application_->SetTitle("Turing-Maschine");
+    application_->SetReportSink(
+        [this](const QString& caption, const QString& text) { reports << caption + "|" + text; });
+    form = std::make_unique<uturing::TFormMain>();
+    uturing::FormMain = form.get();
+    form->show();
+    active = QTest::qWaitForWindowActive(form.get());
+  }
+  ~FormFixture() {
+    uturing::FormMain = nullptr;
+    form.reset();
+    application_.reset();
+  }
+
+  // Keys go where a keyboard sends them: to the widget with the focus.
+  static QWidget* Focus() { return QApplication::focusWidget(); }
+  static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(Focus(), static_cast<Qt::Key>(key), modifiers);
+  }
+  static void Type(const QString& text) { QTest::keyClicks(Focus(), text); }
+  // Characters that have no key of their own, as a keyboard layout or input method sends them.
+  static void TypeText(const QString& text) {
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(Focus(), &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(Focus(), &release);
+    }
+  }
+
+  void ClickCell(int column, int row) const {
+    widgets::TStringGrid* grid = form->Tafel;
+    const QRect rect = grid->visualRect(grid->model()->index(row, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+  void Click(QWidget* widget) const { QTest::mouseClick(widget, Qt::LeftButton); }
+
+  QString Cell(int column, int row) const {
+    const std::string_view text = form->Tafel->CellText(column, row);
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  }
+  QPoint Current() const {
+    const QModelIndex index = form->Tafel->currentIndex();
+    return {index.column(), index.row()};
+  }
+
+  std::unique_ptr<uturing::TFormMain> form;
+  QStringList reports;
+  bool active = false;
+
+ private:
+  std::unique_ptr<widgets::TApplication> application_;
+};

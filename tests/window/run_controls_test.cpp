@@ -1,0 +1,287 @@
+// Start, stop, reset, the timer, the delay slider, the steps-per-tick box, failures inside a
+// tick and the start inscription, through real clicks and keys.
+#include <QTest>
+
+#include "form_fixture.h"
+#include "machine_state.h"
+
+namespace {
+
+QString Zeros(int n) {
+  return QString(n, u'0');
+}
+const QString kResetLine = Zeros(36) + " [ 0 ] " + Zeros(50);
+
+}  // namespace
+
+class RunControlsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    fixture_ = std::make_unique<FormFixture>();
+    QVERIFY(fixture_->active);
+    f_ = fixture_->form.get();
+  }
+  void cleanup() { fixture_.reset(); }
+
+  void startAndStopSetButtonsTimerAndFocus() {
+    fixture_->Click(f_->BtnStart);
+    QVERIFY(!f_->BtnStart->isEnabled());
+    QVERIFY(!f_->BtnReset->isEnabled());
+    QVERIFY(f_->TuringTimer->Enabled());
+    QCOMPARE(FormFixture::Focus(), static_cast<QWidget*>(f_));  // the window itself
+    FormFixture::Key(Qt::Key_Space);
+    FormFixture::Key(Qt::Key_Return);
+    QVERIFY(f_->TuringTimer->Enabled());
+    FormFixture::Key(Qt::Key_Tab);
+    QCOMPARE(FormFixture::Focus(), f_->Tafel);
+
+    fixture_->Click(f_->BtnStop);
+    QVERIFY(f_->BtnStart->isEnabled());
+    QVERIFY(f_->BtnReset->isEnabled());
+    QVERIFY(!f_->TuringTimer->Enabled());
+    QVERIFY(!f_->BtnStart->hasFocus());
+
+    fixture_->Click(f_->BtnStop);  // stopped already: nothing changes
+    QVERIFY(f_->BtnStart->isEnabled());
+    QVERIFY(!f_->TuringTimer->Enabled());
+  }
+
+  void shiftTabFromTheWindowReachesTheTapeView() {
+    fixture_->Click(f_->BtnStart);
+    FormFixture::Key(Qt::Key_Backtab);
+    QCOMPARE(FormFixture::Focus(), f_->Band);
+  }
+
+  void runsTheDefaultProgramToItsHalt() {
+    SetStepsPerTick("100000");
+    f_->tbDelay->setFocus();
+    FormFixture::Key(Qt::Key_Left);  // position stays 1, the interval becomes 1 ms
+    QCOMPARE(f_->TuringTimer->Interval(), 1);
+    fixture_->Click(f_->BtnStart);
+    QTRY_VERIFY_WITH_TIMEOUT(!f_->TuringTimer->Enabled(), 60000);
+    QCOMPARE(f_->lblCounter->text(), QString("Schritte: 2133493"));
+    QCOMPARE(f_->lblOnes->text(), QString("Anzahl '1': 1915"));
+    QVERIFY(f_->BtnStart->isEnabled());
+    QVERIFY(f_->BtnReset->isEnabled());
+    QCOMPARE(turing::State, 0);
+    QVERIFY(fixture_->reports.isEmpty());
+
+    // Started again without a reset: the start step on the 0 under the head, then on.
+    SetStepsPerTick("1");
+    f_->TuringUpdate(nullptr);
+    QCOMPARE(f_->lblCounter->text(), QString("Schritte: 2133494"));
+    QCOMPARE(turing::State, 1);
+
+    fixture_->Click(f_->BtnReset);
+    QCOMPARE(f_->Band->text(), kResetLine);
+    QCOMPARE(f_->lblCounter->text(), QString("Schritte: 0"));
+    QCOMPARE(f_->tbDelay->value(), 1);
+    QCOMPARE(f_->TuringTimer->Interval(), 1);
+    QCOMPARE(f_->edtRender->text(), QString("1"));
+    QCOMPARE(turing::StepsPerTick, 1);
+  }
+
+  void haltStopsTheTimerBeforeTheFinalRefresh() {
+    f_->Tafel->SetCellText(1, 2, "1,0,R");  // halts at the second step
+    SetStepsPerTick("10");
+    QList<bool> running_at_refresh;
+    QObject::connect(f_->Band, &QLineEdit::textChanged, f_, [&] {
+      running_at_refresh << f_->TuringTimer->Enabled() << f_->BtnStart->isEnabled();
+    });
+    fixture_->Click(f_->BtnStart);
+    QTRY_VERIFY_WITH_TIMEOUT(!f_->TuringTimer->Enabled(), 5000);
+    QCOMPARE(running_at_refresh, (QList<bool>{false, true}));
+    QCOMPARE(f_->lblCounter->text(), QString("Schritte: 2"));
+    QCOMPARE(f_->lblOnes->text(), QString("Anzahl '1': 1"));
+  }
+
+  void stepsPerTickTakesEffectKeystrokeByKeystroke_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("values");
+    QTest::newRow("digits") << "25" << QList<int>{2, 25};
+    QTest::newRow("minus") << "-3" << QList<int>{0, -3};
+    QTest::newRow("hex") << "$10" << QList<int>{0, 1, 16};
+    QTest::newRow("letter after digits") << "7k" << QList<int>{7, 7};
+    QTest::newRow("leading letter") << "a1" << QList<int>{0, 0};
+  }
+  void stepsPerTickTakesEffectKeystrokeByKeystroke() {
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, values);
+    ClearStepsPerTick();
+    QCOMPARE(turing::StepsPerTick, 0);
+    for (int i = 0; i < typed.size(); ++i) {
+      FormFixture::Type(typed.mid(i, 1));
+      QCOMPARE(turing::StepsPerTick, values[i]);
+    }
+  }
+
+  void stepsPerTickChangesWhileRunning() {
+    ClearStepsPerTick();
+    f_->tbDelay->setFocus();
+    FormFixture::Key(Qt::Key_Left);  // 1 ms
+    fixture_->Click(f_->BtnStart);
+    QTest::qWait(50);
+    QCOMPARE(f_->lblCounter->text(), QString("Schritte: 0"));  // ticks refresh, but no step
+    SetStepsPerTick("3");
+    QTRY_VERIFY(turing::StepCount >= 30);
+    QCOMPARE(turing::StepCount % 3, 0);
+    fixture_->Click(f_->BtnStop);
+  }
+
+  void delaySliderSetsTheInterval_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("left at 1") << QList<int>{Qt::Key_Left} << 1;
+    QTest::newRow("to 2") << QList<int>{Qt::Key_Right} << 50;
+    QTest::newRow("to 3") << QList<int>{Qt::Key_Right, Qt::Key_Right} << 100;
+    QTest::newRow("to 4 by page") << QList<int>{Qt::Key_PageUp, Qt::Key_Right} << 500;
+    QTest::newRow("to 5") << QList<int>{Qt::Key_End} << 1000;
+    QTest::newRow("back to 1") << QList<int>{Qt::Key_End, Qt::Key_Home} << 1;
+  }
+  void delaySliderSetsTheInterval() {
+    QFETCH(QList<int>, keys);
+    QFETCH(int, interval);
+    QCOMPARE(f_->TuringTimer->Interval(), 200);  // nothing applied the table at opening
+    f_->tbDelay->setFocus();
+    for (int key : keys) FormFixture::Key(key);
+    QCOMPARE(f_->TuringTimer->Interval(), interval);
+  }
+
+  void clickOnTheThumbSetsOneMillisecond() {
+    QTest::mouseClick(f_->tbDelay, Qt::LeftButton, {}, QPoint(8, 12));
+    QCOMPARE(f_->tbDelay->value(), 1);
+    QCOMPARE(f_->TuringTimer->Interval(), 1);
+  }
+
+  void renotificationKeepsTheRunningPeriod() {
+    f_->tbDelay->setFocus();
+    FormFixture::Key(Qt::Key_End);  // 1000 ms
+    ClearStepsPerTick();
+    fixture_->Click(f_->BtnStart);
+    QTest::qWait(400);
+    f_->tbDelay->setFocus();
+    FormFixture::Key(Qt::Key_Right);  // at the end already: same interval
+    QVERIFY2(f_->TuringTimer->RemainingTime() <= 700,
+             qPrintable(QString::number(f_->TuringTimer->RemainingTime())));
+    FormFixture::Key(Qt::Key_Left);  // 500 ms: a new period
+    QVERIFY(f_->TuringTimer->RemainingTime() > 400);
+    fixture_->Click(f_->BtnStop);
+  }
+
+  void ruleEditedWhileRunningChangesTheNextStep() {
+    f_->tbDelay->setFocus();
+    FormFixture::Key(Qt::Key_End);  // 1000 ms: no tick while the rule is typed
+    fixture_->Click(f_->BtnStart);
+    fixture_->ClickCell(1, 1);
+    FormFixture::Type("7,0,S");
+    QTRY_VERIFY_WITH_TIMEOUT(!f_->TuringTimer->Enabled(), 3000);
+    QCOMPARE(f_->Band->text(), Zeros(36) + " [ 7 ] " + Zeros(50));
+    QCOMPARE(f_->lblCounter->text(), QString("Schritte: 1"));
+  }
+
+  void failureInATickStopsRefreshesAndReportsOnce_data() {
+    QTest::addColumn<QString>("rule");     // state 1 on a 0
+    QTest::addColumn<bool>("from_start");  // state 0 on a 0 as well
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("counter");
+    QTest::newRow("next state no digit")
+        << "1,x,R" << false << "Turing-Maschine|'x' ist kein gültiger Integerwert."
+        << "Schritte: 1";
+    QTest::newRow("rule cut short")
+        << "1," << false << "Turing-Maschine|'' ist kein gültiger Integerwert."
+        << "Schritte: 1";
+    QTest::newRow("tape symbol no digit")
+        << "a,1,S" << false << "Turing-Maschine|'a' ist kein gültiger Integerwert."
+        << "Schritte: 2";
+    QTest::newRow("left end of the tape")
+        << "1,1,L" << true
+        << "Turing-Maschine|Das Band ist zu Ende: der Kopf kann nicht weiter nach links."
+        << "Schritte: 49999";
+    QTest::newRow("right end of the tape")
+        << "1,1,R" << true
+        << "Turing-Maschine|Das Band ist zu Ende: der Kopf kann nicht weiter nach rechts."
+        << "Schritte: 50000";
+  }
+  void failureInATickStopsRefreshesAndReportsOnce() {
+    QFETCH(QString, rule);
+    QFETCH(bool, from_start);
+    QFETCH(QString, report);
+    QFETCH(QString, counter);
+    const std::string bytes = rule.toStdString();
+    f_->Tafel->SetCellText(1, 2, bytes);
+    if (from_start)
+      f_->Tafel->SetCellText(1, 1, bytes);
+    SetStepsPerTick("7000");
+    f_->tbDelay->setFocus();
+    FormFixture::Key(Qt::Key_Left);
+    fixture_->Click(f_->BtnStart);
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture_->reports.isEmpty(), 10000);
+    QTest::qWait(50);  // more ticks would pile up more reports
+    QCOMPARE(fixture_->reports, QStringList{report});
+    QVERIFY(!f_->TuringTimer->Enabled());
+    QVERIFY(f_->BtnStart->isEnabled());
+    QVERIFY(f_->BtnReset->isEnabled());
+    QCOMPARE(f_->lblCounter->text(), counter);
+    QCOMPARE(fixture_->Cell(1, 2), rule);  // the user's rule stays as it was
+  }
+
+  void startInscriptionAtReset_data() {
+    QTest::addColumn<QString>("inscription");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("opening text") << ">0" << kResetLine;
+    QTest::newRow("empty") << "" << kResetLine;
+    QTest::newRow("head marked") << "1>011" << Zeros(35) + "1 [ 0 ] 11" + Zeros(48);
+    QTest::newRow("no marker") << "11" << Zeros(36) + " [ 1 ] 1" + Zeros(49);
+  }
+  void startInscriptionAtReset() {
+    QFETCH(QString, inscription);
+    QFETCH(QString, line);
+    f_->StartText->setFocus();
+    f_->StartText->selectAll();
+    FormFixture::Key(Qt::Key_Backspace);
+    FormFixture::Type(inscription);
+    fixture_->Click(f_->BtnReset);
+    QCOMPARE(f_->Band->text(), line);
+    QCOMPARE(turing::HeadPos, 50000);
+    QVERIFY(fixture_->reports.isEmpty());
+  }
+
+  void inscriptionRunsFromItsTape() {
+    f_->StartText->setText("1>");  // a 1 left of the head, the head on a 0
+    fixture_->Click(f_->BtnReset);
+    f_->TuringUpdate(nullptr);
+    f_->TuringUpdate(nullptr);  // state 1 on a 0: writes 1 and moves right
+    QCOMPARE(f_->lblOnes->text(), QString("Anzahl '1': 2"));
+  }
+
+  void tooLongInscriptionIsRefusedWhole() {
+    f_->StartText->setMaxLength(200000);
+    f_->StartText->setText(QString(60000, u'1') + ">1");
+    fixture_->Click(f_->BtnReset);
+    QCOMPARE(fixture_->reports.size(), 1);
+    QVERIFY(fixture_->reports[0].startsWith("Turing-Maschine|Die Startinschrift passt nicht"));
+    QCOMPARE(turing::Tape, std::string(100000, '0'));
+    QCOMPARE(f_->Band->text(), kResetLine);
+    QCOMPARE(f_->lblCounter->text(), QString("Schritte: 0"));
+  }
+
+ private:
+  void ClearStepsPerTick() {
+    f_->edtRender->setFocus();
+    f_->edtRender->selectAll();
+    FormFixture::Key(Qt::Key_Backspace);
+  }
+  void SetStepsPerTick(const QString& text) {
+    ClearStepsPerTick();
+    FormFixture::Type(text);
+    QCOMPARE(turing::StepsPerTick, text.toInt());
+  }
+
+  std::unique_ptr<FormFixture> fixture_;
+  uturing::TFormMain* f_ = nullptr;
+};
+
+QTEST_MAIN(RunControlsTest)
+#include "run_controls_test.moc"

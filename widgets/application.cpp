@@ -1,0 +1,65 @@
+#include "application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "events.h"
+
+namespace widgets {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+void ShowMessageBox(const QString& caption, const QString& message) {
+  // No parent: the box belongs to the application and blocks every window while it is open.
+  QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok);
+  box.exec();
+}
+
+}  // namespace
+
+TApplication::TApplication() : sink_(ShowMessageBox) {
+  Application = this;
+  QApplication::setStyle(QStringLiteral("Fusion"));  // the same classic look on every desktop
+}
+
+TApplication::~TApplication() {
+  if (Application == this)
+    Application = nullptr;
+}
+
+void TApplication::SetTitle(const QString& title) {
+  title_ = title;
+  QCoreApplication::setApplicationName(title);
+}
+
+int TApplication::Run() {
+  if (main_form_ != nullptr)
+    main_form_->show();
+  return QApplication::exec();
+}
+
+QString TApplication::ReportText(const QString& message) {
+  if (!message.isEmpty() && message.back().unicode() > u'.')
+    return message + u'.';
+  return message;
+}
+
+void TApplication::HandleException(const std::exception& error) {
+  sink_(title_, ReportText(QString::fromUtf8(error.what())));
+}
+
+void Fire(const TNotifyEvent& handler, QObject* sender) {
+  if (!handler)
+    return;
+  try {
+    handler(sender);
+  } catch (const std::exception& error) {
+    if (Application != nullptr)
+      Application->HandleException(error);
+  }
+}
+
+}  // namespace widgets

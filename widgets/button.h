@@ -1,0 +1,20 @@
+// A push button whose OnClick runs a bound handler.
+#pragma once
+
+#include <QPushButton>
+
+#include "events.h"
+
+namespace widgets {
+
+class TButton final : public QPushButton {
+ public:
+  explicit TButton(QWidget* parent);
+
+  // Disabling the focused button hands the focus to its window, not to the next control.
+  void SetEnabled(bool enabled);
+
+  TNotifyEvent OnClick;
+};
+
+}  // namespace widgets

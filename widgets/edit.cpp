@@ -1,0 +1,9 @@
+#include "edit.h"
+
+namespace widgets {
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textEdited, this, [this] { Fire(OnChange, this); });
+}
+
+}  // namespace widgets

@@ -1,0 +1,227 @@
+#include "form.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
+
+#include "button.h"
+#include "edit.h"
+#include "label.h"
+#include "string_grid.h"
+#include "timer.h"
+#include "track_bar.h"
+#include "turing_error.h"
+
+namespace widgets {
+namespace {
+
+QString Text(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace
+
+TForm::TForm() : QWidget(nullptr) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  // The form can hold the focus itself (after a focused button is disabled) but takes none
+  // from a click.
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void TForm::Load(const FormDescription& description, const HandlerTable& handlers) {
+  setObjectName(Text(description.name));
+  setWindowTitle(Text(description.caption));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(description.client_width, description.client_height);
+
+  QPalette form_palette = palette();
+  form_palette.setColor(QPalette::Window, Qt::white);
+  form_palette.setColor(QPalette::WindowText, Qt::black);
+  setPalette(form_palette);
+  setAutoFillBackground(true);
+
+  QFont form_font;
+  const QString font_name = Text(description.font_name);
+  form_font.setFamilies({font_name, Text(description.fallback_font_name)});
+  form_font.setPixelSize(description.font_pixel_height);
+  form_font.setStyleHint(QFont::SansSerif);
+  setFont(form_font);
+
+  // Created in tab order, so the focus chain runs the same way from the form itself.
+  std::vector<const ControlDescription*> order;
+  for (const ControlDescription& control : description.controls) order.push_back(&control);
+  std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+    const auto rank = [](const ControlDescription* c) {
+      return c->tab_order < 0 ? 1000000 : c->tab_order;
+    };
+    return rank(a) < rank(b);
+  });
+  QWidget* previous_stop = nullptr;
+  for (const ControlDescription* control : order) {
+    QObject* object = Create(*control);
+    controls_.emplace_back(std::string(control->name), object);
+    if (auto* widget = dynamic_cast<QWidget*>(object); widget && control->tab_order >= 0) {
+      if (previous_stop != nullptr)
+        QWidget::setTabOrder(previous_stop, widget);
+      previous_stop = widget;
+    }
+  }
+  for (const ControlDescription& control : description.controls) {
+    if (control.kind != ControlKind::Label || control.focus_control.empty())
+      continue;
+    auto* label = Control<TLabel>(control.name);
+    auto* buddy = Control<QWidget>(control.focus_control);
+    label->setBuddy(buddy);
+    buddy->setAccessibleName(label->text().trimmed().remove(u':'));
+  }
+
+  // Handlers last: every text and position above is in place before anything can fire.
+  for (const ControlDescription& control : description.controls) {
+    if (!control.handler.empty()) {
+      Bind(control, FindControl(control.name), Handler(handlers, control.handler));
+    }
+  }
+  if (!description.active_control.empty()) {
+    active_control_ = Control<QWidget>(description.active_control);
+  }
+  Loaded();
+  if (!description.on_create.empty())
+    Fire(Handler(handlers, description.on_create), this);
+}
+
+QObject* TForm::Create(const ControlDescription& control) {
+  const QString name = Text(control.name);
+  const QString text = Text(control.text);
+  QWidget* widget = nullptr;
+  QObject* object = nullptr;
+  switch (control.kind) {
+    case ControlKind::StringGrid: {
+      auto* grid = new TStringGrid(this);
+      grid->SetCellSize(control.default_col_width, control.default_row_height,
+                        control.grid_line_width);
+      widget = grid;
+      break;
+    }
+    case ControlKind::Button: {
+      auto* button = new TButton(this);
+      button->setText(text);
+      widget = button;
+      break;
+    }
+    case ControlKind::TrackBar: {
+      auto* track_bar = new TTrackBar(this);
+      track_bar->setRange(control.min, control.max);
+      track_bar->setValue(control.position);
+      widget = track_bar;
+      break;
+    }
+    case ControlKind::Edit: {
+      auto* edit = new TEdit(this);
+      edit->setText(text);
+      widget = edit;
+      break;
+    }
+    case ControlKind::Label: {
+      auto* label = new TLabel(this);
+      label->move(control.left, control.top);
+      label->SetCaption(text);
+      widget = label;
+      break;
+    }
+    case ControlKind::Timer: {
+      auto* timer = new TTimer(this);
+      timer->SetInterval(control.interval);
+      timer->SetEnabled(control.enabled);
+      object = timer;
+      break;
+    }
+  }
+  if (widget != nullptr) {
+    if (control.kind != ControlKind::Label) {
+      widget->setGeometry(control.left, control.top, control.width, control.height);
+    }
+    if (control.tab_order < 0 && control.kind != ControlKind::Label) {
+      widget->setFocusPolicy(Qt::ClickFocus);
+    }
+    if (widget->accessibleName().isEmpty() && !text.isEmpty())
+      widget->setAccessibleName(text);
+    object = widget;
+  }
+  object->setObjectName(name);
+  return object;
+}
+
+void TForm::Bind(const ControlDescription& control, QObject* object, const TNotifyEvent& handler) {
+  const auto wrong_event = [&] {
+    throw turing::TuringError("Ereignis " + std::string(control.event) + " gibt es bei " +
+                              std::string(control.name) + " nicht");
+  };
+  switch (control.kind) {
+    case ControlKind::Button:
+      if (control.event != "OnClick")
+        wrong_event();
+      static_cast<TButton*>(object)->OnClick = handler;
+      break;
+    case ControlKind::TrackBar:
+      if (control.event != "OnChange")
+        wrong_event();
+      static_cast<TTrackBar*>(object)->OnChange = handler;
+      break;
+    case ControlKind::Edit:
+      if (control.event != "OnChange")
+        wrong_event();
+      static_cast<TEdit*>(object)->OnChange = handler;
+      break;
+    case ControlKind::Timer:
+      if (control.event != "OnTimer")
+        wrong_event();
+      static_cast<TTimer*>(object)->OnTimer = handler;
+      break;
+    case ControlKind::StringGrid:
+    case ControlKind::Label:
+      wrong_event();
+  }
+}
+
+const TNotifyEvent& TForm::Handler(const HandlerTable& handlers, std::string_view name) const {
+  for (const auto& [handler_name, handler] : handlers) {
+    if (handler_name == name)
+      return handler;
+  }
+  throw turing::TuringError("Die Behandlungsroutine " + std::string(name) + " fehlt");
+}
+
+QObject* TForm::FindControl(std::string_view name) const {
+  for (const auto& [control_name, object] : controls_) {
+    if (control_name == name)
+      return object;
+  }
+  return nullptr;
+}
+
+void TForm::MissingControl(std::string_view name) {
+  throw turing::TuringError("Das Steuerelement " + std::string(name) + " fehlt");
+}
+
+void TForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_before_ || event->spontaneous())
+    return;
+  shown_before_ = true;
+  // Centred on the primary screen once, by the outer size; never off the top or left edge.
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.left() + std::max(0, (area.width() - outer.width()) / 2),
+         area.top() + std::max(0, (area.height() - outer.height()) / 2));
+  }
+  if (active_control_ != nullptr)
+    active_control_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+}  // namespace widgets

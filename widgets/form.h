@@ -1,0 +1,52 @@
+// A form: a fixed-size top-level window built from its description, with its handlers bound by
+// name after every control has its stored settings, so loading fires no change handler.
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "events.h"
+#include "form_description.h"
+
+namespace widgets {
+
+class TForm : public QWidget {
+ public:
+  using HandlerTable = std::vector<std::pair<std::string_view, TNotifyEvent>>;
+
+  TForm();
+
+  // The control of that name; throws TuringError when there is none of that type.
+  template <typename T>
+  T* Control(std::string_view name) const {
+    T* control = dynamic_cast<T*>(FindControl(name));
+    if (control == nullptr)
+      MissingControl(name);
+    return control;
+  }
+
+ protected:
+  // Creates the controls, sets their stored settings, binds the handlers, calls Loaded and then
+  // the OnCreate handler.
+  void Load(const FormDescription& description, const HandlerTable& handlers);
+  // Runs once the controls exist and are bound, before OnCreate: the place to look them up.
+  virtual void Loaded() {}
+
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QObject* FindControl(std::string_view name) const;
+  [[noreturn]] static void MissingControl(std::string_view name);
+  const TNotifyEvent& Handler(const HandlerTable& handlers, std::string_view name) const;
+  QObject* Create(const ControlDescription& control);
+  void Bind(const ControlDescription& control, QObject* object, const TNotifyEvent& handler);
+
+  std::vector<std::pair<std::string, QObject*>> controls_;
+  QWidget* active_control_ = nullptr;
+  bool shown_before_ = false;
+};
+
+}  // namespace widgets

@@ -1,0 +1,337 @@
+#include "string_grid.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+#include "latin1_text.h"
+
+namespace widgets {
+
+// The Qt model over the grid's store: it converts, it keeps no text of its own.
+class GridModel final : public QAbstractTableModel {
+ public:
+  GridModel(TStringGrid& grid, turing::CellTable& cells) : grid_(grid), cells_(cells) {}
+
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : turing::kTableRows;
+  }
+  int columnCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : turing::kTableColumns;
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+      return {};
+    return FromLatin1(cells_.CellText(index.column(), index.row()));
+  }
+
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (role != Qt::EditRole || !index.isValid())
+      return false;
+    const std::string bytes = ToLatin1(value.toString());
+    if (cells_.CellText(index.column(), index.row()) != bytes) {
+      cells_.SetCellText(index.column(), index.row(), bytes);
+      emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    }
+    return true;
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    if (!index.isValid())
+      return Qt::NoItemFlags;
+    if (grid_.IsFixed(index.column(), index.row()))
+      return Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+  }
+
+  void CellWritten(int column, int row) {
+    const QModelIndex i = index(row, column);
+    emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+  }
+
+ private:
+  TStringGrid& grid_;
+  turing::CellTable& cells_;
+};
+
+// Paints cells the classic way and runs the cell editor: every change goes to the store at
+// once, Escape keeps the editor open, and the keys that leave the editor act like the grid's.
+class GridDelegate final : public QStyledItemDelegate {
+ public:
+  explicit GridDelegate(TStringGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
+
+  QLineEdit* Editor() const { return editor_; }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const QPalette& palette = option.palette;
+    const bool fixed = grid_.IsFixed(index.column(), index.row());
+    const bool selected = !fixed && (option.state & QStyle::State_Selected);
+    painter->save();
+    painter->fillRect(option.rect, fixed      ? palette.button()
+                                   : selected ? palette.highlight()
+                                              : palette.base());
+    painter->setClipRect(option.rect);
+    painter->setPen(selected ? palette.highlightedText().color() : palette.text().color());
+    painter->setFont(option.font);
+    const QRect text_rect = option.rect.adjusted(2, 2, 0, 0);
+    painter->drawText(text_rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                      index.data(Qt::DisplayRole).toString());
+    painter->restore();
+  }
+
+  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
+                        const QModelIndex& index) const override {
+    auto* editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    const QPersistentModelIndex cell(index);
+    connect(editor, &QLineEdit::textEdited, editor, [this, editor, cell](const QString& text) {
+      const QString stored = Latin1Reading(text);
+      if (stored != text) {
+        const int caret = editor->cursorPosition();
+        editor->setText(stored);
+        editor->setCursorPosition(std::min<int>(caret, static_cast<int>(stored.size())));
+      }
+      grid_.model()->setData(cell, stored, Qt::EditRole);
+    });
+    editor_ = editor;
+    return editor;
+  }
+
+  void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+    // The view calls this again after every store write; rewriting an equal text would only
+    // move the caret.
+    auto* line = static_cast<QLineEdit*>(editor);
+    const QString text = index.data(Qt::EditRole).toString();
+    if (line->text() != text)
+      line->setText(text);
+  }
+
+  void setModelData(QWidget* editor, QAbstractItemModel* model,
+                    const QModelIndex& index) const override {
+    model->setData(index, static_cast<QLineEdit*>(editor)->text(), Qt::EditRole);
+  }
+
+  void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                            const QModelIndex& /*index*/) const override {
+    editor->setGeometry(option.rect);
+  }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* editor = qobject_cast<QLineEdit*>(object);
+    if (editor != nullptr && event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      switch (key) {
+        case Qt::Key_Escape:
+          return true;  // neither closes the editor nor brings the old text back
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+          emit commitData(editor);
+          emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+          grid_.LeaveEditorByKey(key);
+          return true;
+        default:
+          break;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
+ private:
+  TStringGrid& grid_;
+  mutable QPointer<QLineEdit> editor_;
+};
+
+TStringGrid::TStringGrid(QWidget* parent)
+    : QTableView(parent), model_(new GridModel(*this, cells_)), delegate_(new GridDelegate(*this)) {
+  setModel(model_);
+  setItemDelegate(delegate_);
+  horizontalHeader()->hide();
+  verticalHeader()->hide();
+  horizontalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setMinimumSectionSize(1);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFrameShape(QFrame::NoFrame);
+  setShowGrid(true);
+  setGridStyle(Qt::SolidLine);
+  setCornerButtonEnabled(false);
+  setWordWrap(false);
+  setTabKeyNavigation(false);                          // Tab leaves the grid for the next control
+  setEditTriggers(QAbstractItemView::NoEditTriggers);  // the grid opens its editor itself
+  setSelectionMode(QAbstractItemView::ContiguousSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setAutoScroll(false);
+  selectionModel()->setCurrentIndex(model_->index(1, 1), QItemSelectionModel::ClearAndSelect);
+}
+
+void TStringGrid::SetCellSize(int col_width, int row_height, int line_width) {
+  // Qt draws the grid line inside the section, so a section is a cell and its line.
+  for (int c = 0; c < ColCount(); ++c) setColumnWidth(c, col_width + line_width);
+  for (int r = 0; r < RowCount(); ++r) setRowHeight(r, row_height + line_width);
+}
+
+void TStringGrid::SetCellText(int column, int row, std::string_view text) {
+  cells_.SetCellText(column, row, text);
+  model_->CellWritten(column, row);
+}
+
+QLineEdit* TStringGrid::Editor() const {
+  return state() == QAbstractItemView::EditingState ? delegate_->Editor() : nullptr;
+}
+
+void TStringGrid::OpenEditor(Opening opening) {
+  const QModelIndex current = currentIndex();
+  if (!current.isValid() || IsFixed(current.column(), current.row()))
+    return;
+  edit(current);
+  if (QLineEdit* editor = Editor()) {
+    if (opening == Opening::SelectAll) {
+      editor->selectAll();
+    } else {
+      editor->deselect();
+      editor->end(false);
+    }
+  }
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+  if (state() == QAbstractItemView::EditingState) {
+    event->ignore();  // keys the open editor passed on
+    return;
+  }
+  const QModelIndex current = currentIndex();
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      event->accept();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      OpenEditor(Opening::SelectAll);
+      return;
+    case Qt::Key_F2:
+      OpenEditor(Opening::CaretAtEnd);
+      return;
+    case Qt::Key_Backspace:
+      if (current.isValid())
+        SetCellText(current.column(), current.row(), {});
+      OpenEditor(Opening::CaretAtEnd);
+      return;
+    default:
+      break;
+  }
+  const QString text = event->text();
+  const bool command =
+      event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (!command && !text.isEmpty() && text.front().isPrint() && current.isValid()) {
+    // The typed character replaces the cell's whole text before the editor even opens.
+    model_->setData(current, text, Qt::EditRole);
+    OpenEditor(Opening::CaretAtEnd);
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void TStringGrid::LeaveEditorByKey(int key) {
+  switch (key) {
+    case Qt::Key_Tab:
+      focusNextPrevChild(true);
+      break;
+    case Qt::Key_Backtab:
+      focusNextPrevChild(false);
+      break;
+    default: {
+      const CursorAction action = key == Qt::Key_Up       ? MoveUp
+                                  : key == Qt::Key_Down   ? MoveDown
+                                  : key == Qt::Key_PageUp ? MovePageUp
+                                                          : MovePageDown;
+      const QModelIndex next = moveCursor(action, Qt::NoModifier);
+      selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+      break;
+    }
+  }
+}
+
+QModelIndex TStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers /*modifiers*/) {
+  constexpr int kPageRows = 5;
+  const QModelIndex current = currentIndex();
+  int row = current.isValid() ? current.row() : 1;
+  int column = current.isValid() ? current.column() : 1;
+  switch (action) {
+    case MoveUp:
+      --row;
+      break;
+    case MoveDown:
+      ++row;
+      break;
+    case MoveLeft:
+      --column;
+      break;
+    case MoveRight:
+      ++column;
+      break;
+    case MoveHome:
+      column = 1;
+      break;
+    case MoveEnd:
+      column = ColCount() - 1;
+      break;
+    case MovePageUp:
+      row -= kPageRows;
+      break;
+    case MovePageDown:
+      row += kPageRows;
+      break;
+    case MoveNext:
+    case MovePrevious:
+      break;
+  }
+  return model_->index(std::clamp(row, 1, RowCount() - 1), std::clamp(column, 1, ColCount() - 1));
+}
+
+void TStringGrid::ClickCell(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (event->button() != Qt::LeftButton || !index.isValid() ||
+      IsFixed(index.column(), index.row())) {
+    setFocus(Qt::MouseFocusReason);
+    event->accept();
+    return;
+  }
+  if (index == currentIndex()) {
+    OpenEditor(Opening::SelectAll);
+    event->accept();
+    return;
+  }
+  QTableView::mousePressEvent(event);
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
+  ClickCell(event);
+}
+
+// The second click of a quick pair arrives as a double click; it counts as a click.
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  ClickCell(event);
+}
+
+void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
+  // With in-place editing the mouse selects no block: dragging does nothing.
+  if (event->buttons() != Qt::NoButton) {
+    event->accept();
+    return;
+  }
+  QTableView::mouseMoveEvent(event);
+}
+
+}  // namespace widgets

@@ -1,0 +1,59 @@
+// The string grid: a table of 8-bit cell texts in our own store, shown and edited through a Qt
+// table view. Row 0 and column 0 are fixed header cells; the rest are editable cells. The store
+// is what the machine reads; every keystroke in the cell editor reaches it at once.
+#pragma once
+
+#include <QTableView>
+#include <string_view>
+
+#include "cell_reader.h"
+#include "cell_table.h"
+
+class QLineEdit;
+
+namespace widgets {
+
+class GridModel;
+class GridDelegate;
+
+class TStringGrid final : public QTableView, public turing::CellReader, public turing::CellWriter {
+ public:
+  explicit TStringGrid(QWidget* parent);
+
+  // Cells are drawn col_width x row_height with a grid line of line_width after each.
+  void SetCellSize(int col_width, int row_height, int line_width);
+
+  std::string_view CellText(int column, int row) const override {
+    return cells_.CellText(column, row);
+  }
+  void SetCellText(int column, int row, std::string_view text) override;
+
+  int ColCount() const { return turing::kTableColumns; }
+  int RowCount() const { return turing::kTableRows; }
+  bool IsFixed(int column, int row) const { return column < 1 || row < 1; }
+
+  // The cell editor while it is open, nullptr otherwise.
+  QLineEdit* Editor() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+
+ private:
+  friend class GridDelegate;
+  enum class Opening { SelectAll, CaretAtEnd };
+
+  void OpenEditor(Opening opening);
+  void ClickCell(QMouseEvent* event);
+  // Called by the editor for the keys that close it.
+  void LeaveEditorByKey(int key);
+
+  turing::CellTable cells_;
+  GridModel* model_;
+  GridDelegate* delegate_;
+};
+
+}  // namespace widgets

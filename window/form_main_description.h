@@ -1,0 +1,10 @@
+// The main window's form description: its settings and controls as data, apart from the code.
+#pragma once
+
+#include "form_description.h"
+
+namespace uturing {
+
+const widgets::FormDescription& FormMainDescription();
+
+}  // namespace uturing

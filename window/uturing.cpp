@@ -1,0 +1,125 @@
+#include "uturing.h"
+
+#include "button.h"
+#include "conversion.h"
+#include "edit.h"
+#include "form_main_description.h"
+#include "label.h"
+#include "latin1_text.h"
+#include "machine_state.h"
+#include "start_inscription.h"
+#include "step_engine.h"
+#include "string_grid.h"
+#include "tape_view.h"
+#include "timer.h"
+#include "track_bar.h"
+
+namespace uturing {
+
+TFormMain* FormMain = nullptr;
+
+namespace {
+
+// Timer interval for each delay slider position 1 to 5.
+constexpr int kDelayMilliseconds[] = {1, 50, 100, 500, 1000};
+
+}  // namespace
+
+TFormMain::TFormMain() {
+  auto bind = [this](void (TFormMain::*handler)(QObject*)) {
+    return [this, handler](QObject* sender) { (this->*handler)(sender); };
+  };
+  Load(FormMainDescription(), {
+                                  {"FormCreate", bind(&TFormMain::FormCreate)},
+                                  {"StartTimer", bind(&TFormMain::StartTimer)},
+                                  {"StopTimer", bind(&TFormMain::StopTimer)},
+                                  {"Reset", bind(&TFormMain::Reset)},
+                                  {"TuringUpdate", bind(&TFormMain::TuringUpdate)},
+                                  {"tbDelayChange", bind(&TFormMain::tbDelayChange)},
+                                  {"ChangeSettings", bind(&TFormMain::ChangeSettings)},
+                              });
+}
+
+void TFormMain::Loaded() {
+  Tafel = Control<widgets::TStringGrid>("Tafel");
+  BtnStart = Control<widgets::TButton>("BtnStart");
+  BtnStop = Control<widgets::TButton>("BtnStop");
+  tbDelay = Control<widgets::TTrackBar>("tbDelay");
+  edtRender = Control<widgets::TEdit>("edtRender");
+  BtnReset = Control<widgets::TButton>("BtnReset");
+  StartText = Control<widgets::TEdit>("StartText");
+  Band = Control<widgets::TEdit>("Band");
+  lblCounter = Control<widgets::TLabel>("lblCounter");
+  lblOnes = Control<widgets::TLabel>("lblOnes");
+  TuringTimer = Control<widgets::TTimer>("TuringTimer");
+}
+
+void TFormMain::FormCreate(QObject* Sender) {
+  turing::FillDefaultProgram(*Tafel);
+  Reset(Sender);
+  turing::StepsPerTick = 1;
+  RenderState(Sender);
+}
+
+void TFormMain::RenderState(QObject* /*Sender*/) {
+  const turing::TapeWindowText line = turing::TapeWindow();
+  Band->setText(widgets::FromLatin1({line.data(), line.size()}));
+  Band->setCursorPosition(0);  // show the line from its start, where the head is
+  lblCounter->SetCaption(QStringLiteral("Schritte: ") + QString::number(turing::StepCount));
+  lblOnes->SetCaption(QStringLiteral("Anzahl '1': ") + QString::number(turing::CountOnes()));
+}
+
+turing::TMachineAction TFormMain::LookupAction(std::uint8_t symbol, std::uint8_t state) const {
+  return turing::LookupAction(*Tafel, symbol, state);
+}
+
+void TFormMain::StartTimer(QObject* /*Sender*/) {
+  BtnStart->SetEnabled(false);
+  BtnReset->SetEnabled(false);
+  TuringTimer->SetEnabled(true);
+}
+
+void TFormMain::StopTimer(QObject* /*Sender*/) {
+  BtnStart->SetEnabled(true);
+  BtnReset->SetEnabled(true);
+  TuringTimer->SetEnabled(false);
+}
+
+void TFormMain::Reset(QObject* Sender) {
+  turing::ResetMachine();
+  try {
+    turing::WriteStartInscription(widgets::ToLatin1(StartText->text()));
+  } catch (...) {
+    RenderState(Sender);  // the refused inscription leaves the plain reset tape on show
+    throw;
+  }
+  RenderState(Sender);
+}
+
+void TFormMain::TuringUpdate(QObject* Sender) {
+  bool halted = false;
+  try {
+    halted = turing::RunSteps(*Tafel);
+  } catch (...) {
+    // Stop first, so no further tick fails again behind the report, and show the machine as
+    // the steps before the failing one left it.
+    StopTimer(Sender);
+    RenderState(Sender);
+    throw;
+  }
+  if (halted)
+    StopTimer(Sender);
+  RenderState(Sender);
+}
+
+void TFormMain::tbDelayChange(QObject* /*Sender*/) {
+  const int position = tbDelay->value();
+  if (position >= 1 && position <= 5)
+    TuringTimer->SetInterval(kDelayMilliseconds[position - 1]);
+}
+
+void TFormMain::ChangeSettings(QObject* /*Sender*/) {
+  turing::StepsPerTick = turing::LenientStrToInt(widgets::ToLatin1(edtRender->text())).value;
+}
+
+}  // namespace uturing
