@@ -16,7 +16,8 @@ namespace widgets {
 // The Qt model over the grid's store: it converts, it keeps no text of its own.
 class GridModel final : public QAbstractTableModel {
  public:
-  GridModel(TStringGrid& grid, turing::CellTable& cells) : grid_(grid), cells_(cells) {}
+  GridModel(TStringGrid& grid, turing::CellTable& cells)
+      : QAbstractTableModel(&grid), grid_(grid), cells_(cells) {}
 
   int rowCount(const QModelIndex& parent) const override {
     return parent.isValid() ? 0 : turing::kTableRows;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "turing_error.h"
@@ -20,6 +21,9 @@ struct LenientCase {
   std::int32_t value;
   bool ok;
 };
+
+// Names the case by its text in test listings.
+void PrintTo(const LenientCase& c, std::ostream* out) { *out << "'" << c.text << "'"; }
 
 class LenientConversion : public testing::TestWithParam<LenientCase> {};
 
