@@ -36,7 +36,8 @@ void BM_RunStepsWindowGrid(benchmark::State& state) {
     benchmark::DoNotOptimize(halted);
     steps += turing::StepCount;
   }
-  if (steps != kHaltSteps * state.iterations()) state.SkipWithError("wrong step count");
+  if (steps != kHaltSteps * state.iterations())
+    state.SkipWithError("wrong step count");
   state.SetItemsProcessed(steps);
 }
 BENCHMARK(BM_RunStepsWindowGrid)->Unit(benchmark::kMillisecond);
@@ -53,7 +54,8 @@ void BM_TickOneStep(benchmark::State& state) {
   turing::StepsPerTick = 1;
   for (auto _ : state) {
     form->TuringUpdate(nullptr);
-    if (turing::State == 0 && turing::StepCount > 1) form->Reset(nullptr);
+    if (turing::State == 0 && turing::StepCount > 1)
+      form->Reset(nullptr);
   }
 }
 BENCHMARK(BM_TickOneStep)->Unit(benchmark::kMicrosecond);
@@ -72,13 +74,15 @@ void BM_StartToHalt(benchmark::State& state) {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (!form->TuringTimer->Enabled()) loop.quit();
+      if (!form->TuringTimer->Enabled())
+        loop.quit();
     });
     poll.start(0);
     form->StartTimer(nullptr);
     loop.exec();
     state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) * 1e-9);
-    if (turing::StepCount != kHaltSteps) state.SkipWithError("did not halt where expected");
+    if (turing::StepCount != kHaltSteps)
+      state.SkipWithError("did not halt where expected");
   }
 }
 BENCHMARK(BM_StartToHalt)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -104,7 +108,8 @@ BENCHMARK(BM_TicksPerSecondAt1ms)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qt_application(argc, argv);
   widgets::TApplication application;
   application.SetTitle(QStringLiteral("Turing-Maschine"));

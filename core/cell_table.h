@@ -22,10 +22,10 @@ class CellTable final : public CellReader, public CellWriter {
 
  private:
   static std::size_t Index(int column, int row) {
-    return static_cast<std::size_t>(row * kTableColumns + column);
+    return static_cast<std::size_t>(row) * kTableColumns + static_cast<std::size_t>(column);
   }
 
-  std::array<std::string, kTableColumns * kTableRows> cells_;
+  std::array<std::string, static_cast<std::size_t>(kTableColumns) * kTableRows> cells_;
 };
 
 }  // namespace turing

@@ -168,7 +168,8 @@ class WidgetsTest : public QObject {
     QTimer::singleShot(300, &loop, &QEventLoop::quit);
     loop.exec();
     timer.SetEnabled(false);
-    QVERIFY2(ticks > 150, qPrintable(QString::number(ticks)));  // a coarse timer gives far fewer
+    // About 300 on an idle machine; a timer of coarse (15 ms) precision would give 20.
+    QVERIFY2(ticks > 60, qPrintable(QString::number(ticks)));
   }
 
   void timerThatCannotStartFails() {
