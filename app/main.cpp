@@ -10,8 +10,7 @@ namespace {
 
 // Qt aborts when it cannot reach a display; say so plainly instead.
 bool DisplayAvailable() {
-  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-    return true;
+  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return true;
   return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 

@@ -8,26 +8,14 @@
 #include "cell_table.h"
 #include "machine_state.h"
 #include "rule_table.h"
-#include "step_engine.h"
+#include "run_to_halt.h"
 
 namespace {
-
-constexpr std::int64_t kHaltSteps = 2133493;
 
 void BM_RunStepsCellTable(benchmark::State& state) {
   turing::CellTable rules;
   turing::FillDefaultProgram(rules);
-  std::int64_t steps = 0;
-  for (auto _ : state) {
-    turing::ResetMachine();
-    turing::StepsPerTick = 2147483647;
-    const bool halted = turing::RunSteps(rules);
-    benchmark::DoNotOptimize(halted);
-    steps += turing::StepCount;
-  }
-  if (steps != kHaltSteps * state.iterations())
-    state.SkipWithError("wrong step count");
-  state.SetItemsProcessed(steps);
+  bench::RunToHalt(state, rules);
 }
 BENCHMARK(BM_RunStepsCellTable)->Unit(benchmark::kMillisecond);
 
@@ -68,8 +56,7 @@ void BM_ReferenceArrayLoop(benchmark::State& state) {
     benchmark::DoNotOptimize(tape.data());
     steps += count;
   }
-  if (steps != kHaltSteps * state.iterations())
-    state.SkipWithError("wrong step count");
+  if (steps != bench::kHaltSteps * state.iterations()) state.SkipWithError("wrong step count");
   state.SetItemsProcessed(steps);
 }
 BENCHMARK(BM_ReferenceArrayLoop)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 
 #include "application.h"
 #include "machine_state.h"
+#include "run_to_halt.h"
 #include "step_engine.h"
 #include "string_grid.h"
 #include "timer.h"
@@ -17,8 +18,6 @@
 #include "uturing.h"
 
 namespace {
-
-constexpr std::int64_t kHaltSteps = 2133493;
 
 std::unique_ptr<uturing::TFormMain> NewForm() {
   auto form = std::make_unique<uturing::TFormMain>();
@@ -28,17 +27,7 @@ std::unique_ptr<uturing::TFormMain> NewForm() {
 
 void BM_RunStepsWindowGrid(benchmark::State& state) {
   const auto form = NewForm();
-  std::int64_t steps = 0;
-  for (auto _ : state) {
-    turing::ResetMachine();
-    turing::StepsPerTick = 2147483647;
-    const bool halted = turing::RunSteps(*form->Tafel);
-    benchmark::DoNotOptimize(halted);
-    steps += turing::StepCount;
-  }
-  if (steps != kHaltSteps * state.iterations())
-    state.SkipWithError("wrong step count");
-  state.SetItemsProcessed(steps);
+  bench::RunToHalt(state, *form->Tafel);
 }
 BENCHMARK(BM_RunStepsWindowGrid)->Unit(benchmark::kMillisecond);
 
@@ -54,8 +43,7 @@ void BM_TickOneStep(benchmark::State& state) {
   turing::StepsPerTick = 1;
   for (auto _ : state) {
     form->TuringUpdate(nullptr);
-    if (turing::State == 0 && turing::StepCount > 1)
-      form->Reset(nullptr);
+    if (turing::State == 0 && turing::StepCount > 1) form->Reset(nullptr);
   }
 }
 BENCHMARK(BM_TickOneStep)->Unit(benchmark::kMicrosecond);
@@ -74,15 +62,13 @@ void BM_StartToHalt(benchmark::State& state) {
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (!form->TuringTimer->Enabled())
-        loop.quit();
+      if (!form->TuringTimer->Enabled()) loop.quit();
     });
     poll.start(0);
     form->StartTimer(nullptr);
     loop.exec();
     state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) * 1e-9);
-    if (turing::StepCount != kHaltSteps)
-      state.SkipWithError("did not halt where expected");
+    if (turing::StepCount != bench::kHaltSteps) state.SkipWithError("did not halt where expected");
   }
 }
 BENCHMARK(BM_StartToHalt)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -108,8 +94,7 @@ BENCHMARK(BM_TicksPerSecondAt1ms)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qt_application(argc, argv);
   widgets::TApplication application;
   application.SetTitle(QStringLiteral("Turing-Maschine"));

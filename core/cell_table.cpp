@@ -4,8 +4,7 @@ namespace turing {
 
 void CellTable::SetCellText(int column, int row, std::string_view text) {
   // Writes outside the table are dropped, as the table has no such cell to hold them.
-  if (column < 0 || column >= kTableColumns || row < 0 || row >= kTableRows)
-    return;
+  if (column < 0 || column >= kTableColumns || row < 0 || row >= kTableRows) return;
   cells_[Index(column, row)].assign(text.data(), text.size());
 }
 

@@ -13,8 +13,7 @@ namespace turing {
 class CellTable final : public CellReader, public CellWriter {
  public:
   std::string_view CellText(int column, int row) const override {
-    if (column < 0 || column >= kTableColumns || row < 0 || row >= kTableRows)
-      return {};
+    if (column < 0 || column >= kTableColumns || row < 0 || row >= kTableRows) return {};
     return cells_[Index(column, row)];
   }
 

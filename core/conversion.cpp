@@ -14,18 +14,13 @@ constexpr std::uint64_t kDecimalLimit = 2147483648ULL;  // magnitude of the most
 constexpr std::uint64_t kHexLimit = 0xFFFFFFFFULL;
 
 int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
-int DecimalDigit(char c) {
-  return (c >= '0' && c <= '9') ? c - '0' : -1;
-}
+int DecimalDigit(char c) { return (c >= '0' && c <= '9') ? c - '0' : -1; }
 
 std::int32_t ClampDecimal(std::uint64_t magnitude, bool negative) {
   if (negative) {
@@ -104,8 +99,7 @@ void ThrowConversionError(std::string_view text) {
 
 std::int32_t StrToIntSlow(std::string_view text) {
   const ConversionResult result = LenientStrToInt(text);
-  if (!result.ok)
-    ThrowConversionError(text);
+  if (!result.ok) ThrowConversionError(text);
   return result.value;
 }
 

@@ -21,8 +21,6 @@ extern std::int32_t StepsPerTick;
 void ResetMachine();
 
 // The character of tape cell pos (1-based); pos must be within 1 to kTapeLength.
-inline char TapeCell(std::int32_t pos) {
-  return Tape[static_cast<std::size_t>(pos - 1)];
-}
+inline char TapeCell(std::int32_t pos) { return Tape[static_cast<std::size_t>(pos - 1)]; }
 
 }  // namespace turing

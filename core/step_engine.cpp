@@ -40,20 +40,17 @@ bool RunSteps(const CellReader& rules) {
     const TMachineAction action = LookupAction(rules, symbol, m.state);
     std::int32_t head = m.head;
     if (action.Move == 'L') {
-      if (head == 1)
-        ThrowTapeEnd('L');
+      if (head == 1) ThrowTapeEnd('L');
       --head;
     } else if (action.Move == 'R') {
-      if (head == kTapeLength)
-        ThrowTapeEnd('R');
+      if (head == kTapeLength) ThrowTapeEnd('R');
       ++head;
     }
     cell = action.WriteSymbol;
     m.state = action.NextState;
     m.head = head;
     ++m.count;
-    if (m.state == 0)
-      return true;
+    if (m.state == 0) return true;
   }
   return false;
 }

@@ -4,8 +4,6 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "events.h"
-
 namespace widgets {
 
 TApplication* Application = nullptr;
@@ -26,8 +24,7 @@ TApplication::TApplication() : sink_(ShowMessageBox) {
 }
 
 TApplication::~TApplication() {
-  if (Application == this)
-    Application = nullptr;
+  if (Application == this) Application = nullptr;
 }
 
 void TApplication::SetTitle(const QString& title) {
@@ -36,30 +33,17 @@ void TApplication::SetTitle(const QString& title) {
 }
 
 int TApplication::Run() {
-  if (main_form_ != nullptr)
-    main_form_->show();
+  if (main_form_ != nullptr) main_form_->show();
   return QApplication::exec();
 }
 
 QString TApplication::ReportText(const QString& message) {
-  if (!message.isEmpty() && message.back().unicode() > u'.')
-    return message + u'.';
+  if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
   return message;
 }
 
 void TApplication::HandleException(const std::exception& error) {
   sink_(title_, ReportText(QString::fromUtf8(error.what())));
-}
-
-void Fire(const TNotifyEvent& handler, QObject* sender) {
-  if (!handler)
-    return;
-  try {
-    handler(sender);
-  } catch (const std::exception& error) {
-    if (Application != nullptr)
-      Application->HandleException(error);
-  }
 }
 
 }  // namespace widgets

@@ -8,8 +8,7 @@ TButton::TButton(QWidget* parent) : QPushButton(parent) {
 }
 
 void TButton::SetEnabled(bool enabled) {
-  if (!enabled && hasFocus())
-    window()->setFocus(Qt::OtherFocusReason);
+  if (!enabled && hasFocus()) window()->setFocus(Qt::OtherFocusReason);
   setEnabled(enabled);
 }
 

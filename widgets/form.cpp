@@ -25,7 +25,6 @@ QString Text(std::string_view utf8) {
 }  // namespace
 
 TForm::TForm() : QWidget(nullptr) {
-  setAttribute(Qt::WA_DeleteOnClose, false);
   // The form can hold the focus itself (after a focused button is disabled) but takes none
   // from a click.
   setFocusPolicy(Qt::NoFocus);
@@ -66,14 +65,12 @@ void TForm::Load(const FormDescription& description, const HandlerTable& handler
     QObject* object = Create(*control);
     controls_.emplace_back(std::string(control->name), object);
     if (auto* widget = dynamic_cast<QWidget*>(object); widget && control->tab_order >= 0) {
-      if (previous_stop != nullptr)
-        QWidget::setTabOrder(previous_stop, widget);
+      if (previous_stop != nullptr) QWidget::setTabOrder(previous_stop, widget);
       previous_stop = widget;
     }
   }
   for (const ControlDescription& control : description.controls) {
-    if (control.kind != ControlKind::Label || control.focus_control.empty())
-      continue;
+    if (control.kind != ControlKind::Label || control.focus_control.empty()) continue;
     auto* label = Control<TLabel>(control.name);
     auto* buddy = Control<QWidget>(control.focus_control);
     label->setBuddy(buddy);
@@ -90,8 +87,7 @@ void TForm::Load(const FormDescription& description, const HandlerTable& handler
     active_control_ = Control<QWidget>(description.active_control);
   }
   Loaded();
-  if (!description.on_create.empty())
-    Fire(Handler(handlers, description.on_create), this);
+  if (!description.on_create.empty()) Fire(Handler(handlers, description.on_create), this);
 }
 
 QObject* TForm::Create(const ControlDescription& control) {
@@ -148,8 +144,7 @@ QObject* TForm::Create(const ControlDescription& control) {
     if (control.tab_order < 0 && control.kind != ControlKind::Label) {
       widget->setFocusPolicy(Qt::ClickFocus);
     }
-    if (widget->accessibleName().isEmpty() && !text.isEmpty())
-      widget->setAccessibleName(text);
+    if (widget->accessibleName().isEmpty() && !text.isEmpty()) widget->setAccessibleName(text);
     object = widget;
   }
   object->setObjectName(name);
@@ -163,23 +158,19 @@ void TForm::Bind(const ControlDescription& control, QObject* object, const TNoti
   };
   switch (control.kind) {
     case ControlKind::Button:
-      if (control.event != "OnClick")
-        wrong_event();
+      if (control.event != "OnClick") wrong_event();
       static_cast<TButton*>(object)->OnClick = handler;
       break;
     case ControlKind::TrackBar:
-      if (control.event != "OnChange")
-        wrong_event();
+      if (control.event != "OnChange") wrong_event();
       static_cast<TTrackBar*>(object)->OnChange = handler;
       break;
     case ControlKind::Edit:
-      if (control.event != "OnChange")
-        wrong_event();
+      if (control.event != "OnChange") wrong_event();
       static_cast<TEdit*>(object)->OnChange = handler;
       break;
     case ControlKind::Timer:
-      if (control.event != "OnTimer")
-        wrong_event();
+      if (control.event != "OnTimer") wrong_event();
       static_cast<TTimer*>(object)->OnTimer = handler;
       break;
     case ControlKind::StringGrid:
@@ -190,16 +181,14 @@ void TForm::Bind(const ControlDescription& control, QObject* object, const TNoti
 
 const TNotifyEvent& TForm::Handler(const HandlerTable& handlers, std::string_view name) const {
   for (const auto& [handler_name, handler] : handlers) {
-    if (handler_name == name)
-      return handler;
+    if (handler_name == name) return handler;
   }
   throw turing::TuringError("Die Behandlungsroutine " + std::string(name) + " fehlt");
 }
 
 QObject* TForm::FindControl(std::string_view name) const {
   for (const auto& [control_name, object] : controls_) {
-    if (control_name == name)
-      return object;
+    if (control_name == name) return object;
   }
   return nullptr;
 }
@@ -210,8 +199,7 @@ void TForm::MissingControl(std::string_view name) {
 
 void TForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (shown_before_ || event->spontaneous())
-    return;
+  if (shown_before_ || event->spontaneous()) return;
   shown_before_ = true;
   // Centred on the primary screen once, by the outer size; never off the top or left edge.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -220,8 +208,7 @@ void TForm::showEvent(QShowEvent* event) {
     move(area.left() + std::max(0, (area.width() - outer.width()) / 2),
          area.top() + std::max(0, (area.height() - outer.height()) / 2));
   }
-  if (active_control_ != nullptr)
-    active_control_->setFocus(Qt::ActiveWindowFocusReason);
+  if (active_control_ != nullptr) active_control_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 }  // namespace widgets

@@ -23,8 +23,7 @@ class TForm : public QWidget {
   template <typename T>
   T* Control(std::string_view name) const {
     T* control = dynamic_cast<T*>(FindControl(name));
-    if (control == nullptr)
-      MissingControl(name);
+    if (control == nullptr) MissingControl(name);
     return control;
   }
 

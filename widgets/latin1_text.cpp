@@ -14,8 +14,6 @@ std::string ToLatin1(const QString& text) {
   return bytes;
 }
 
-QString Latin1Reading(const QString& text) {
-  return FromLatin1(ToLatin1(text));
-}
+QString Latin1Reading(const QString& text) { return FromLatin1(ToLatin1(text)); }
 
 }  // namespace widgets

@@ -27,14 +27,12 @@ class GridModel final : public QAbstractTableModel {
   }
 
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-      return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     return FromLatin1(cells_.CellText(index.column(), index.row()));
   }
 
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-    if (role != Qt::EditRole || !index.isValid())
-      return false;
+    if (role != Qt::EditRole || !index.isValid()) return false;
     const std::string bytes = ToLatin1(value.toString());
     if (cells_.CellText(index.column(), index.row()) != bytes) {
       cells_.SetCellText(index.column(), index.row(), bytes);
@@ -44,10 +42,8 @@ class GridModel final : public QAbstractTableModel {
   }
 
   Qt::ItemFlags flags(const QModelIndex& index) const override {
-    if (!index.isValid())
-      return Qt::NoItemFlags;
-    if (grid_.IsFixed(index.column(), index.row()))
-      return Qt::ItemIsEnabled;
+    if (!index.isValid()) return Qt::NoItemFlags;
+    if (grid_.IsFixed(index.column(), index.row())) return Qt::ItemIsEnabled;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
   }
 
@@ -110,8 +106,7 @@ class GridDelegate final : public QStyledItemDelegate {
     // move the caret.
     auto* line = static_cast<QLineEdit*>(editor);
     const QString text = index.data(Qt::EditRole).toString();
-    if (line->text() != text)
-      line->setText(text);
+    if (line->text() != text) line->setText(text);
   }
 
   void setModelData(QWidget* editor, QAbstractItemModel* model,
@@ -194,8 +189,7 @@ QLineEdit* TStringGrid::Editor() const {
 
 void TStringGrid::OpenEditor(Opening opening) {
   const QModelIndex current = currentIndex();
-  if (!current.isValid() || IsFixed(current.column(), current.row()))
-    return;
+  if (!current.isValid() || IsFixed(current.column(), current.row())) return;
   edit(current);
   if (QLineEdit* editor = Editor()) {
     if (opening == Opening::SelectAll) {
@@ -225,8 +219,7 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
       OpenEditor(Opening::CaretAtEnd);
       return;
     case Qt::Key_Backspace:
-      if (current.isValid())
-        SetCellText(current.column(), current.row(), {});
+      if (current.isValid()) SetCellText(current.column(), current.row(), {});
       OpenEditor(Opening::CaretAtEnd);
       return;
     default:
@@ -317,14 +310,10 @@ void TStringGrid::ClickCell(QMouseEvent* event) {
   QTableView::mousePressEvent(event);
 }
 
-void TStringGrid::mousePressEvent(QMouseEvent* event) {
-  ClickCell(event);
-}
+void TStringGrid::mousePressEvent(QMouseEvent* event) { ClickCell(event); }
 
 // The second click of a quick pair arrives as a double click; it counts as a click.
-void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-  ClickCell(event);
-}
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) { ClickCell(event); }
 
 void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
   // With in-place editing the mouse selects no block: dragging does nothing.

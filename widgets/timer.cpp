@@ -10,8 +10,7 @@ TTimer::TTimer(QObject* parent) : QObject(parent) {
 }
 
 void TTimer::SetEnabled(bool enabled) {
-  if (enabled == enabled_)
-    return;
+  if (enabled == enabled_) return;
   enabled_ = enabled;
   if (enabled_) {
     Start();
@@ -21,8 +20,7 @@ void TTimer::SetEnabled(bool enabled) {
 }
 
 void TTimer::SetInterval(int milliseconds) {
-  if (milliseconds == interval_)
-    return;
+  if (milliseconds == interval_) return;
   interval_ = milliseconds;
   if (enabled_) {
     Start();
@@ -34,8 +32,7 @@ void TTimer::SetInterval(int milliseconds) {
 void TTimer::Start() {
   timer_.start(interval_);
   // Qt hands out timer ids from 1 on; 0 or less means the system gave none.
-  if (timer_.timerId() <= 0)
-    throw turing::TuringError("Nicht genügend Timer verfügbar");
+  if (timer_.timerId() <= 0) throw turing::TuringError("Nicht genügend Timer verfügbar");
 }
 
 }  // namespace widgets

@@ -14,8 +14,7 @@ TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
 
 void TTrackBar::keyPressEvent(QKeyEvent* event) {
   QSlider::keyPressEvent(event);
-  if (event->isAccepted())
-    Fire(OnChange, this);
+  if (event->isAccepted()) Fire(OnChange, this);
 }
 
 void TTrackBar::mousePressEvent(QMouseEvent* event) {

@@ -163,8 +163,6 @@ constexpr widgets::FormDescription kFormMain{
 
 }  // namespace
 
-const widgets::FormDescription& FormMainDescription() {
-  return kFormMain;
-}
+const widgets::FormDescription& FormMainDescription() { return kFormMain; }
 
 }  // namespace uturing

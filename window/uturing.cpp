@@ -107,15 +107,13 @@ void TFormMain::TuringUpdate(QObject* Sender) {
     RenderState(Sender);
     throw;
   }
-  if (halted)
-    StopTimer(Sender);
+  if (halted) StopTimer(Sender);
   RenderState(Sender);
 }
 
 void TFormMain::tbDelayChange(QObject* /*Sender*/) {
   const int position = tbDelay->value();
-  if (position >= 1 && position <= 5)
-    TuringTimer->SetInterval(kDelayMilliseconds[position - 1]);
+  if (position >= 1 && position <= 5) TuringTimer->SetInterval(kDelayMilliseconds[position - 1]);
 }
 
 void TFormMain::ChangeSettings(QObject* /*Sender*/) {

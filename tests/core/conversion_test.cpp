@@ -23,9 +23,7 @@ struct LenientCase {
 };
 
 // Names the case by its text in test listings.
-void PrintTo(const LenientCase& c, std::ostream* out) {
-  *out << "'" << c.text << "'";
-}
+void PrintTo(const LenientCase& c, std::ostream* out) { *out << "'" << c.text << "'"; }
 
 class LenientConversion : public testing::TestWithParam<LenientCase> {};
 

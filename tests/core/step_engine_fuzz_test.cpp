@@ -20,8 +20,7 @@ TEST(StepEngineFuzz, RandomCellsNeverLeaveTheTape) {
   // Bytes biased towards meaningful ones, so that runs get somewhere before they fail.
   const std::string alphabet = "0123456789,LRS";
   auto random_byte = [&]() -> char {
-    if (rng() % 2 == 0)
-      return alphabet[rng() % alphabet.size()];
+    if (rng() % 2 == 0) return alphabet[rng() % alphabet.size()];
     return static_cast<char>(rng() % 256);
   };
   auto random_text = [&] {
@@ -36,14 +35,12 @@ TEST(StepEngineFuzz, RandomCellsNeverLeaveTheTape) {
     FillDefaultProgram(rules);
     for (int column = 1; column < kTableColumns; ++column) {
       for (int row = 1; row < kTableRows; ++row) {
-        if (rng() % 3 == 0)
-          rules.SetCellText(column, row, random_text());
+        if (rng() % 3 == 0) rules.SetCellText(column, row, random_text());
       }
     }
     ResetMachine();
     for (int batch = 0; batch < 50; ++batch) {
-      if (rng() % 10 == 0)
-        rules.SetCellText(1 + rng() % 2, 1 + rng() % 6, random_text());
+      if (rng() % 10 == 0) rules.SetCellText(1 + rng() % 2, 1 + rng() % 6, random_text());
       StepsPerTick = static_cast<std::int32_t>(rng() % 4000) - 100;
       const std::int32_t count_before = StepCount;
       bool failed = false;

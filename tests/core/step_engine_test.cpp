@@ -28,9 +28,7 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
-Snapshot Take() {
-  return {Tape, HeadPos, State, StepCount};
-}
+Snapshot Take() { return {Tape, HeadPos, State, StepCount}; }
 
 class StepEngine : public testing::Test {
  protected:
@@ -43,8 +41,7 @@ class StepEngine : public testing::Test {
   int RunToHalt(int limit = 3000000) {
     StepsPerTick = 1;
     for (int i = 1; i <= limit; ++i) {
-      if (RunSteps(rules))
-        return i;
+      if (RunSteps(rules)) return i;
     }
     return -1;
   }

@@ -18,6 +18,10 @@
 #include "track_bar.h"
 #include "uturing.h"
 
+inline QString Zeros(int n) { return QString(n, u'0'); }
+// The tape line right after a reset: zeros around the marked head.
+inline QString ResetLine() { return Zeros(36) + " [ 0 ] " + Zeros(50); }
+
 class FormFixture {
  public:
   FormFixture() {

@@ -6,14 +6,6 @@
 #include "form_fixture.h"
 #include "machine_state.h"
 
-namespace {
-
-QString Zeros(int n) {
-  return QString(n, u'0');
-}
-
-}  // namespace
-
 class FormMainTest : public QObject {
   Q_OBJECT
 
@@ -27,7 +19,7 @@ class FormMainTest : public QObject {
   void opensInItsStartState() {
     uturing::TFormMain& f = *fixture_->form;
     QCOMPARE(f.windowTitle(), QString("Turing-Maschine: Fleißiger Biber"));
-    QCOMPARE(f.Band->text(), Zeros(36) + " [ 0 ] " + Zeros(50));
+    QCOMPARE(f.Band->text(), ResetLine());
     QCOMPARE(f.lblCounter->text(), QString("Schritte: 0"));
     QCOMPARE(f.lblOnes->text(), QString("Anzahl '1': 0"));
     QCOMPARE(f.edtRender->text(), QString("1"));
@@ -132,7 +124,7 @@ class FormMainTest : public QObject {
   void tapeLineAfterTheSecondStep() {
     uturing::TFormMain& f = *fixture_->form;
     f.TuringUpdate(nullptr);
-    QCOMPARE(f.Band->text(), Zeros(36) + " [ 0 ] " + Zeros(50));
+    QCOMPARE(f.Band->text(), ResetLine());
     QCOMPARE(f.lblCounter->text(), QString("Schritte: 1"));
     f.TuringUpdate(nullptr);
     QCOMPARE(f.Band->text(), Zeros(35) + "1 [ 0 ] " + Zeros(50));
@@ -168,7 +160,7 @@ class FormMainTest : public QObject {
     FormFixture::Type("abc");
     QVERIFY(f.Band->text().contains("abc"));
     f.RenderState(nullptr);
-    QCOMPARE(f.Band->text(), Zeros(36) + " [ 0 ] " + Zeros(50));
+    QCOMPARE(f.Band->text(), ResetLine());
     QCOMPARE(turing::Tape, std::string(100000, '0'));
   }
 

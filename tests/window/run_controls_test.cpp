@@ -5,15 +5,6 @@
 #include "form_fixture.h"
 #include "machine_state.h"
 
-namespace {
-
-QString Zeros(int n) {
-  return QString(n, u'0');
-}
-const QString kResetLine = Zeros(36) + " [ 0 ] " + Zeros(50);
-
-}  // namespace
-
 class RunControlsTest : public QObject {
   Q_OBJECT
 
@@ -75,7 +66,7 @@ class RunControlsTest : public QObject {
     QCOMPARE(turing::State, 1);
 
     fixture_->Click(f_->BtnReset);
-    QCOMPARE(f_->Band->text(), kResetLine);
+    QCOMPARE(f_->Band->text(), ResetLine());
     QCOMPARE(f_->lblCounter->text(), QString("Schritte: 0"));
     QCOMPARE(f_->tbDelay->value(), 1);
     QCOMPARE(f_->TuringTimer->Interval(), 1);
@@ -211,8 +202,7 @@ class RunControlsTest : public QObject {
     QFETCH(QString, counter);
     const std::string bytes = rule.toStdString();
     f_->Tafel->SetCellText(1, 2, bytes);
-    if (from_start)
-      f_->Tafel->SetCellText(1, 1, bytes);
+    if (from_start) f_->Tafel->SetCellText(1, 1, bytes);
     SetStepsPerTick("7000");
     f_->tbDelay->setFocus();
     FormFixture::Key(Qt::Key_Left);
@@ -230,8 +220,8 @@ class RunControlsTest : public QObject {
   void startInscriptionAtReset_data() {
     QTest::addColumn<QString>("inscription");
     QTest::addColumn<QString>("line");
-    QTest::newRow("opening text") << ">0" << kResetLine;
-    QTest::newRow("empty") << "" << kResetLine;
+    QTest::newRow("opening text") << ">0" << ResetLine();
+    QTest::newRow("empty") << "" << ResetLine();
     QTest::newRow("head marked") << "1>011" << Zeros(35) + "1 [ 0 ] 11" + Zeros(48);
     QTest::newRow("no marker") << "11" << Zeros(36) + " [ 1 ] 1" + Zeros(49);
   }
@@ -263,7 +253,7 @@ class RunControlsTest : public QObject {
     QCOMPARE(fixture_->reports.size(), 1);
     QVERIFY(fixture_->reports[0].startsWith("Turing-Maschine|Die Startinschrift passt nicht"));
     QCOMPARE(turing::Tape, std::string(100000, '0'));
-    QCOMPARE(f_->Band->text(), kResetLine);
+    QCOMPARE(f_->Band->text(), ResetLine());
     QCOMPARE(f_->lblCounter->text(), QString("Schritte: 0"));
   }
 

@@ -1,0 +1,30 @@
+// Runs the default program from a reset to its halt through RunSteps, as one benchmark
+// iteration, over whichever rule store it is given.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "cell_reader.h"
+#include "machine_state.h"
+#include "step_engine.h"
+
+namespace bench {
+
+inline constexpr std::int64_t kHaltSteps = 2133493;
+
+inline void RunToHalt(benchmark::State& state, const turing::CellReader& rules) {
+  std::int64_t steps = 0;
+  for (auto _ : state) {
+    turing::ResetMachine();
+    turing::StepsPerTick = 2147483647;
+    const bool halted = turing::RunSteps(rules);
+    benchmark::DoNotOptimize(halted);
+    steps += turing::StepCount;
+  }
+  if (steps != kHaltSteps * state.iterations()) state.SkipWithError("wrong step count");
+  state.SetItemsProcessed(steps);
+}
+
+}  // namespace bench
