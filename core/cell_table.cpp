@@ -1,3 +1,4 @@
+// The plain 3 x 7 cell table.
 #include "cell_table.h"
 
 namespace turing {

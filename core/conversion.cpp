@@ -1,3 +1,4 @@
+// The text-to-integer scanner and its conversion error.
 #include "conversion.h"
 
 #include <algorithm>

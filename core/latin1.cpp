@@ -1,3 +1,4 @@
+// Latin-1 bytes to UTF-8 text.
 #include "latin1.h"
 
 namespace turing {

@@ -1,3 +1,4 @@
+// The machine's module-level data and its reset.
 #include "machine_state.h"
 
 namespace turing {

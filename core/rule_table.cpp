@@ -1,3 +1,4 @@
+// The default busy-beaver program.
 #include "rule_table.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// Writing the start inscription onto the tape.
 #include "start_inscription.h"
 
 #include <cstdint>

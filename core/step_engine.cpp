@@ -1,3 +1,4 @@
+// One batch of machine steps.
 #include "step_engine.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The tape window text and the count of ones.
 #include "tape_view.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The application object and its default error report.
 #include "application.h"
 
 #include <QApplication>

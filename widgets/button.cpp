@@ -1,3 +1,4 @@
+// The push button.
 #include "button.h"
 
 namespace widgets {

@@ -1,3 +1,4 @@
+// The one-line edit box.
 #include "edit.h"
 
 namespace widgets {

@@ -1,3 +1,4 @@
+// Running bound handlers, with failures sent to the error report.
 #include "events.h"
 
 #include <exception>

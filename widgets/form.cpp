@@ -1,3 +1,4 @@
+// Building a form from its description.
 #include "form.h"
 
 #include <QFont>

@@ -1,3 +1,4 @@
+// The self-sizing label.
 #include "label.h"
 
 namespace widgets {

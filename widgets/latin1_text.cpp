@@ -1,3 +1,4 @@
+// Conversions between Qt text and 8-bit Latin-1 bytes.
 #include "latin1_text.h"
 
 #include <QList>

@@ -1,3 +1,4 @@
+// The string grid: its Qt model, its painting and cell editor, its keys and clicks.
 #include "string_grid.h"
 
 #include <QAbstractTableModel>

@@ -1,3 +1,4 @@
+// The timer.
 #include "timer.h"
 
 #include "turing_error.h"

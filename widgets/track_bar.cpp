@@ -1,3 +1,4 @@
+// The track bar.
 #include "track_bar.h"
 
 #include <QKeyEvent>

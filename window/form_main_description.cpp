@@ -1,3 +1,4 @@
+// The main window's controls, places, texts and handler names.
 #include "form_main_description.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The main window's start-up, read-outs and run-control handlers.
 #include "uturing.h"
 
 #include "button.h"
