@@ -75,22 +75,18 @@ ConversionResult LenientStrToInt(std::string_view text) {
     magnitude = std::min(magnitude * base + static_cast<std::uint64_t>(digit), limit + 1);
   }
 
+  // Only a complete number takes its sign; a failed scan delivers the digits read without it.
+  const bool complete = !failed && any_digit;
+  const bool apply_sign = complete && negative;
   ConversionResult result;
   if (hex) {
-    const auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
-    result.ok = !failed && any_digit;
-    result.value = (result.ok && negative)
-                       ? static_cast<std::int32_t>(0U - static_cast<std::uint32_t>(bits))
-                       : bits;
+    const auto bits = static_cast<std::uint32_t>(magnitude);
+    result.ok = complete;
+    result.value = static_cast<std::int32_t>(apply_sign ? 0U - bits : bits);
     return result;
   }
-  const bool in_range = negative ? magnitude <= kDecimalLimit : magnitude < kDecimalLimit;
-  result.ok = !failed && any_digit && in_range;
-  if (failed || !any_digit) {
-    result.value = ClampDecimal(magnitude, false);  // the digits read, without the sign
-  } else {
-    result.value = ClampDecimal(magnitude, negative);
-  }
+  result.ok = complete && magnitude <= (negative ? kDecimalLimit : kDecimalLimit - 1);
+  result.value = ClampDecimal(magnitude, apply_sign);
   return result;
 }
 

@@ -2,7 +2,6 @@
 #include "form.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
@@ -180,7 +179,7 @@ void TForm::Bind(const ControlDescription& control, QObject* object, const TNoti
   }
 }
 
-const TNotifyEvent& TForm::Handler(const HandlerTable& handlers, std::string_view name) const {
+const TNotifyEvent& TForm::Handler(const HandlerTable& handlers, std::string_view name) {
   for (const auto& [handler_name, handler] : handlers) {
     if (handler_name == name) return handler;
   }

@@ -39,7 +39,7 @@ class TForm : public QWidget {
  private:
   QObject* FindControl(std::string_view name) const;
   [[noreturn]] static void MissingControl(std::string_view name);
-  const TNotifyEvent& Handler(const HandlerTable& handlers, std::string_view name) const;
+  static const TNotifyEvent& Handler(const HandlerTable& handlers, std::string_view name);
   QObject* Create(const ControlDescription& control);
   void Bind(const ControlDescription& control, QObject* object, const TNotifyEvent& handler);
 

@@ -3,10 +3,8 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "application.h"
 #include "button.h"
