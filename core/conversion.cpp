@@ -91,7 +91,7 @@ ConversionResult LenientStrToInt(std::string_view text) {
 }
 
 void ThrowConversionError(std::string_view text) {
-  throw TuringError("'" + Latin1ToUtf8(text) + "' ist kein gültiger Integerwert");
+  throw TuringError("'" + Latin1ToVisibleUtf8(text) + "' ist kein gültiger Integerwert");
 }
 
 std::int32_t StrToIntSlow(std::string_view text) {

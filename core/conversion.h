@@ -17,7 +17,8 @@ struct ConversionResult {
 // decimal magnitude beyond the 32-bit range is clamped to the nearest 32-bit bound.
 ConversionResult LenientStrToInt(std::string_view text);
 
-// Throws TuringError "'<text>' ist kein gültiger Integerwert".
+// Throws TuringError "'<text>' ist kein gültiger Integerwert"; control characters in the text
+// show as "\x00" and the like.
 [[noreturn]] void ThrowConversionError(std::string_view text);
 
 // The strict form: the value of the text, or the conversion error.

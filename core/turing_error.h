@@ -1,4 +1,5 @@
-// The one exception type of the program: every failure carries its German message (UTF-8).
+// The one exception type of the program: every failure carries its German message (UTF-8),
+// whole, whatever bytes it holds.
 #pragma once
 
 #include <stdexcept>
@@ -8,7 +9,14 @@ namespace turing {
 
 class TuringError : public std::runtime_error {
  public:
-  explicit TuringError(const std::string& message) : std::runtime_error(message) {}
+  explicit TuringError(const std::string& message)
+      : std::runtime_error(message), message_(message) {}
+
+  // The full message; what() stops at the first NUL, this does not.
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
 };
 
 }  // namespace turing

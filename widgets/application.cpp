@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "turing_error.h"
+
 namespace widgets {
 
 TApplication* Application = nullptr;
@@ -44,7 +46,13 @@ QString TApplication::ReportText(const QString& message) {
 }
 
 void TApplication::HandleException(const std::exception& error) {
-  sink_(title_, ReportText(QString::fromUtf8(error.what())));
+  // Our own errors carry their whole message, NULs included; what() would stop at the first.
+  const auto* own = dynamic_cast<const turing::TuringError*>(&error);
+  const QString message =
+      own != nullptr
+          ? QString::fromUtf8(own->message().data(), static_cast<qsizetype>(own->message().size()))
+          : QString::fromUtf8(error.what());
+  sink_(title_, ReportText(message));
 }
 
 }  // namespace widgets

@@ -76,13 +76,16 @@ TEST(StrictConversion, ThrowsTheGermanMessageWithTheText) {
       {" ", "' ' ist kein gültiger Integerwert"},
       {"\xE4", "'\xC3\xA4' ist kein gültiger Integerwert"},  // Latin-1 ä shown as UTF-8
       {"12x", "'12x' ist kein gültiger Integerwert"},
+      // control characters would cut or garble the report: they show as hex escapes
+      {std::string(1, '\0'), "'\\x00' ist kein gültiger Integerwert"},
+      {"\t\n\x7F\x85", "'\\x09\\x0A\\x7F\\x85' ist kein gültiger Integerwert"},
   };
   for (const Case& c : cases) {
     try {
       StrToInt(c.text);
       ADD_FAILURE() << "no error for '" << c.text << "'";
     } catch (const TuringError& e) {
-      EXPECT_EQ(e.what(), c.message);
+      EXPECT_EQ(e.message(), c.message);
     }
   }
 }

@@ -1,0 +1,51 @@
+// Scanning and filling runs of equal symbols.
+#include "run_scan.h"
+
+#include <cstring>
+
+namespace turing {
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+std::uint64_t Load8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+}  // namespace
+
+std::uint32_t RunLength(const char* p, int dir, char symbol, std::uint32_t limit) {
+  std::uint32_t n = 0;
+  // Most runs are short: look at a few cells one by one before going word-wise.
+  while (n < limit && n < 8) {
+    if (p[dir > 0 ? n : -static_cast<std::int64_t>(n)] != symbol) return n;
+    ++n;
+  }
+  const std::uint64_t pattern = kOnes * static_cast<unsigned char>(symbol);
+  if (dir > 0) {
+    while (limit - n >= 8) {
+      const std::uint64_t diff = Load8(p + n) ^ pattern;
+      if (diff != 0) return n + static_cast<std::uint32_t>(__builtin_ctzll(diff) / 8);
+      n += 8;
+    }
+    while (n < limit && p[n] == symbol) ++n;
+  } else {
+    while (limit - n >= 8) {
+      // The word of the 8 cells ending at p - n; its highest byte is the nearest cell.
+      const std::uint64_t diff = Load8(p - n - 7) ^ pattern;
+      if (diff != 0) return n + static_cast<std::uint32_t>(__builtin_clzll(diff) / 8);
+      n += 8;
+    }
+    while (n < limit && *(p - n) == symbol) ++n;
+  }
+  return n;
+}
+
+void FillRun(char* p, int dir, char symbol, std::uint32_t length) {
+  if (length == 0) return;
+  std::memset(dir > 0 ? p : p - (length - 1), static_cast<unsigned char>(symbol), length);
+}
+
+}  // namespace turing

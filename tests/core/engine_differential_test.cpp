@@ -1,0 +1,235 @@
+// The fast engine against the plain one: random machines, tapes, heads and batch sizes through
+// every choice of fast paths must give the same tape, head, state, count, result and message;
+// and the known answers of two long-running machines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "block_machine.h"
+#include "cell_table.h"
+#include "engine_oracle.h"
+#include "exact_step.h"
+#include "machine_state.h"
+#include "rule_table.h"
+#include "step_engine.h"
+
+namespace turing {
+namespace {
+
+class EngineOptionsGuard {
+ public:
+  explicit EngineOptionsGuard(const EngineOptions& o) : saved_(GetEngineOptions()) {
+    SetEngineOptions(o);
+  }
+  ~EngineOptionsGuard() { SetEngineOptions(saved_); }
+
+ private:
+  EngineOptions saved_;
+};
+
+const std::vector<EngineOptions> kAllOptions = [] {
+  std::vector<EngineOptions> all;
+  for (const bool runs : {false, true}) {
+    for (int k = -1; k <= kMaxBlockSize; ++k) {
+      if (k == 1) continue;
+      all.push_back({runs, k});
+    }
+  }
+  return all;
+}();
+
+class RandomMachines {
+ public:
+  explicit RandomMachines(std::uint32_t seed) : rng_(seed) {}
+
+  std::uint32_t Below(std::uint32_t n) { return rng_() % n; }
+
+  // Mostly well-formed rules over "0" and "1", now and then a rule that fails or writes
+  // something else, and short and 8-bit cells.
+  std::string Rule() {
+    const std::uint32_t kind = Below(100);
+    if (kind < 2) return std::string(Below(5), static_cast<char>(Below(256)));
+    if (kind < 4) return "1,x,R";
+    if (kind < 6) return std::string("0,") + static_cast<char>('6' + Below(4)) + ",L";
+    std::string rule = "0,1,R";
+    const std::uint32_t w = Below(100);
+    rule[0] = w < 3   ? static_cast<char>('2' + Below(8))
+              : w < 4 ? '\xe4'
+              : w < 5 ? '\0'
+                      : static_cast<char>('0' + w % 2);
+    // Halts are rare, so that machines run a while.
+    rule[2] = Below(40) == 0 ? '0' : static_cast<char>('1' + Below(5));
+    const std::uint32_t m = Below(10);
+    rule[4] = m < 4 ? 'L' : m < 8 ? 'R' : m == 8 ? 'S' : 'l';
+    if (Below(20) == 0) rule.resize(Below(2) == 0 ? 4 : 3);
+    return rule;
+  }
+
+  void Program(CellTable& rules) {
+    FillDefaultProgram(rules);
+    for (int row = 1; row < kTableRows; ++row) {
+      for (int column = 1; column < kTableColumns; ++column) rules.SetCellText(column, row, Rule());
+    }
+  }
+
+  // A reset tape with a few random marks, the head anywhere, often near an end.
+  void Tape() {
+    ResetMachine();
+    const std::uint32_t where = Below(4);
+    HeadPos = where == 0   ? static_cast<std::int32_t>(1 + Below(300))
+              : where == 1 ? static_cast<std::int32_t>(kTapeLength - Below(300))
+                           : static_cast<std::int32_t>(1 + Below(kTapeLength));
+    State = static_cast<std::uint8_t>(Below(6));
+    for (std::uint32_t i = Below(40); i > 0; --i) {
+      const auto cell = std::clamp<std::int32_t>(
+          HeadPos + static_cast<std::int32_t>(Below(200)) - 100, 1, kTapeLength);
+      const std::uint32_t c = Below(50);
+      turing::Tape[static_cast<std::size_t>(cell - 1)] =
+          c == 0 ? static_cast<char>('2' + Below(8)) : static_cast<char>('0' + c % 2);
+    }
+    StepCount = Below(10) == 0 ? 2147483647 - static_cast<std::int32_t>(Below(1000))
+                               : static_cast<std::int32_t>(Below(1000));
+  }
+
+  std::int32_t BatchSize() {
+    const std::uint32_t kind = Below(10);
+    if (kind == 0) return -static_cast<std::int32_t>(Below(3));
+    if (kind == 1) return 1;
+    if (kind < 5) return static_cast<std::int32_t>(Below(100));
+    if (kind < 9) return static_cast<std::int32_t>(Below(30000));
+    return 2147483647;
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+// Runs one batch through the plain engine and through each choice of fast paths, from the same
+// machine, and requires the same outcome. Leaves the machine as the batch left it.
+void ExpectSameBatch(const CellTable& rules, std::int32_t n, std::uint32_t step_cap,
+                     const std::string& what) {
+  const MachineSnapshot start = MachineSnapshot::Take();
+  // A never-halting machine with a huge batch is cut to step_cap for the oracle's sake.
+  const std::int32_t steps =
+      static_cast<std::int32_t>(std::min<std::int64_t>(n, static_cast<std::int64_t>(step_cap)));
+  const BatchOutcome expected = RunCatching([&] { return RunStepsPlain(rules, steps); });
+  const MachineSnapshot expected_end = MachineSnapshot::Take();
+  for (const EngineOptions& o : kAllOptions) {
+    start.Restore();
+    EngineOptionsGuard guard(o);
+    const BatchOutcome got = RunCatching([&] { return RunStepsUpTo(rules, steps); });
+    ASSERT_EQ(got, expected) << what << " runs=" << o.cross_runs << " k=" << o.block_size
+                             << " error=" << got.error.value_or("-")
+                             << " expected=" << expected.error.value_or("-");
+    ASSERT_TRUE(MachineSnapshot::Take() == expected_end)
+        << what << " runs=" << o.cross_runs << " k=" << o.block_size << " head " << HeadPos
+        << " vs " << expected_end.head << " count " << StepCount << " vs " << expected_end.count;
+  }
+}
+
+TEST(EngineDifferential, RandomMachinesMatchThePlainEngine) {
+  RandomMachines random(20261218);
+  CellTable rules;
+  for (int machine = 0; machine < 300; ++machine) {
+    random.Program(rules);
+    random.Tape();
+    for (int batch = 0; batch < 4; ++batch) {
+      const std::int32_t n = random.BatchSize();
+      ExpectSameBatch(rules, n, 60000,
+                      "machine " + std::to_string(machine) + " batch " + std::to_string(batch));
+      if (HasFatalFailure()) return;
+      if (random.Below(4) == 0) {
+        rules.SetCellText(1 + static_cast<int>(random.Below(2)),
+                          1 + static_cast<int>(random.Below(6)), random.Rule());
+      }
+    }
+  }
+}
+
+TEST(EngineDifferential, BatchInPartsMatchesOneBatch) {
+  RandomMachines random(7);
+  CellTable rules;
+  for (int machine = 0; machine < 200; ++machine) {
+    random.Program(rules);
+    random.Tape();
+    const MachineSnapshot start = MachineSnapshot::Take();
+    const auto total = static_cast<std::int32_t>(random.Below(40000));
+    const BatchOutcome whole = RunCatching([&] { return RunStepsPlain(rules, total); });
+    const MachineSnapshot whole_end = MachineSnapshot::Take();
+
+    start.Restore();
+    BatchOutcome parts;
+    std::int32_t left = total;
+    while (left > 0 && !parts.result.halted && !parts.error) {
+      const auto part = static_cast<std::int32_t>(1 + random.Below(5000));
+      const BatchOutcome one =
+          RunCatching([&] { return RunStepsUpTo(rules, std::min(part, left)); });
+      parts.result.steps += one.result.steps;
+      parts.result.halted = one.result.halted;
+      parts.error = one.error;
+      left -= one.result.steps;
+    }
+    // A batch that failed reports no step count; the machine itself shows how far it got.
+    ASSERT_EQ(parts.error, whole.error) << "machine " << machine;
+    ASSERT_EQ(parts.result.halted, whole.result.halted) << "machine " << machine;
+    ASSERT_TRUE(MachineSnapshot::Take() == whole_end) << "machine " << machine;
+  }
+}
+
+struct KnownAnswer {
+  const char* name;
+  const char* rules[6][2];
+  std::int32_t steps;
+  std::ptrdiff_t ones;
+  std::int32_t head;
+};
+
+TEST(EngineDifferential, KnownMachinesHaltWhereTheyShould) {
+  const KnownAnswer answers[] = {
+      {"default",
+       {{"0,1,S", "1,0,S"},
+        {"1,2,R", "1,3,L"},
+        {"0,1,L", "0,4,L"},
+        {"1,1,L", "1,0,L"},
+        {"1,2,L", "1,5,R"},
+        {"0,4,R", "0,2,R"}},
+       2133493,
+       1915,
+       49996},
+      {"champion",
+       {{"0,1,S", "1,0,S"},
+        {"1,2,R", "1,3,L"},
+        {"1,3,R", "1,2,R"},
+        {"1,4,R", "0,5,L"},
+        {"1,1,L", "1,4,L"},
+        {"1,0,R", "0,1,L"}},
+       47176871,
+       4098,
+       37758},
+  };
+  CellTable rules;
+  for (const KnownAnswer& a : answers) {
+    FillDefaultProgram(rules);
+    for (int q = 0; q < 6; ++q) {
+      for (int s = 0; s < 2; ++s) rules.SetCellText(s + 1, q + 1, a.rules[q][s]);
+    }
+    for (const EngineOptions& o : {EngineOptions{true, 0}, EngineOptions{true, -1},
+                                   EngineOptions{false, 8}, EngineOptions{true, 6}}) {
+      EngineOptionsGuard guard(o);
+      ResetMachine();
+      StepsPerTick = 2147483647;
+      EXPECT_TRUE(RunSteps(rules)) << a.name;
+      EXPECT_EQ(StepCount, a.steps) << a.name << " k=" << o.block_size;
+      EXPECT_EQ(std::count(Tape.begin(), Tape.end(), '1'), a.ones) << a.name;
+      EXPECT_EQ(HeadPos, a.head) << a.name;
+      EXPECT_EQ(State, 0) << a.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace turing
