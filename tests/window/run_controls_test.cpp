@@ -186,6 +186,9 @@ class RunControlsTest : public QObject {
     QTest::newRow("tape symbol no digit")
         << "a,1,S" << false << "Turing-Maschine|'a' ist kein gültiger Integerwert."
         << "Schritte: 2";
+    QTest::newRow("NUL on the tape, shown visibly")
+        << QString(QChar(0)) + ",1,S" << false
+        << "Turing-Maschine|'\\x00' ist kein gültiger Integerwert." << "Schritte: 2";
     QTest::newRow("left end of the tape")
         << "1,1,L" << true
         << "Turing-Maschine|Das Band ist zu Ende: der Kopf kann nicht weiter nach links."
