@@ -34,11 +34,12 @@ void BM_BareLoop(benchmark::State& state) {
     for (int s = 0; s < 2; ++s) {
       const std::string_view r =
           machine.rules[static_cast<std::size_t>(q)][static_cast<std::size_t>(s)];
-      table[static_cast<std::size_t>(q * 2 + s)] = {r[0],
-                                                    static_cast<std::int8_t>(r[4] == 'L'   ? -1
-                                                                             : r[4] == 'R' ? 1
-                                                                                           : 0),
-                                                    static_cast<std::uint8_t>((r[2] - '0') * 2)};
+      table[static_cast<std::size_t>(q) * 2 + static_cast<std::size_t>(s)] = {
+          r[0],
+          static_cast<std::int8_t>(r[4] == 'L'   ? -1
+                                   : r[4] == 'R' ? 1
+                                                 : 0),
+          static_cast<std::uint8_t>((r[2] - '0') * 2)};
     }
   }
   std::vector<char> tape;

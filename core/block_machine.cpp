@@ -114,11 +114,11 @@ void BlockMachine::Run(char* tape, MachineRegisters& m, std::uint32_t& budget) {
     if (((contents ^ kZeros) & mask & ~kOnes) != 0) break;  // a cell holds neither "0" nor "1"
     const BlockTransition& t = Transition(q, entry, PackBits(contents));
     ++lookups;
-    if (!t.usable || t.steps > left) break;
+    if (!t.usable || t.steps == 0 || t.steps > left) break;
     const std::uint64_t written = kSpread[t.bits] & mask;
     Store8(cells, (word & ~mask) | written);
     left -= t.steps;
-    const int dir = t.dir;
+    const int dir = t.dir < 0 ? -1 : 1;
     // Entered at the side it leaves from the far side of, in the state it leaves in: the next
     // block, if it holds the same cells, repeats this transition, and so on along the run.
     if (t.state == q && entry == (dir > 0 ? 0U : static_cast<unsigned>(k - 1))) {
@@ -126,12 +126,13 @@ void BlockMachine::Run(char* tape, MachineRegisters& m, std::uint32_t& budget) {
       std::int32_t most = static_cast<std::int32_t>(left / t.steps);
       if (most > room) most = room;
       std::int32_t r = 0;
-      char* next = cells + dir * k;
+      const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(dir) * k;
+      char* next = cells + stride;
       while (r < most) {
         const std::uint64_t w = Load8(next);
         if ((w & mask) != contents) break;
         Store8(next, (w & ~mask) | written);
-        next += dir * k;
+        next += stride;
         ++r;
       }
       crossed += static_cast<std::uint64_t>(r);

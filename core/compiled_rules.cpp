@@ -17,7 +17,7 @@ CompiledRules CompileRules(const CellReader& rules) {
       r.write = text[0];
       r.next = static_cast<std::uint8_t>(text[2] - '0');
       const char move = text.size() >= 5 ? text[4] : '\0';
-      r.move = move == 'L' ? -1 : move == 'R' ? 1 : 0;
+      r.move = static_cast<std::int8_t>(move == 'L' ? -1 : move == 'R' ? 1 : 0);
       if (r.next == 0) {
         r.kind = RuleKind::kHalt;
       } else if (r.next >= kCompiledStates) {

@@ -29,7 +29,7 @@ struct CompiledRule {
 
 struct CompiledRules {
   // rule[state * 2 + symbol] for the tape symbols "0" and "1".
-  std::array<CompiledRule, kCompiledStates * 2> rule{};
+  std::array<CompiledRule, static_cast<std::size_t>(kCompiledStates) * 2> rule{};
   bool operator==(const CompiledRules&) const = default;
 
   const CompiledRule& At(unsigned state, unsigned symbol) const { return rule[state * 2 + symbol]; }
