@@ -5,11 +5,18 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "application.h"
+#include "button.h"
+#include "edit.h"
 #include "machine_state.h"
+#include "paced_batch.h"
 #include "run_to_halt.h"
 #include "step_engine.h"
 #include "string_grid.h"
@@ -90,6 +97,108 @@ void BM_TicksPerSecondAt1ms(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TicksPerSecondAt1ms)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A machine the engine cannot shortcut: Z1 on a 0 stays on it for ever.
+void LoadEndlessMachine(uturing::TFormMain& form) {
+  form.Reset(nullptr);
+  form.Tafel->SetCellText(1, 2, "0,1,S");
+}
+
+// During one long batch, started by the real timer and stopped after a second by a click that
+// another thread posts at that moment: the longest stretch without handling events (measured
+// by a timer that fires whenever the window handles events), and the time from the click to
+// the stopped machine.
+void BM_LongBatchAnswers(benchmark::State& state) {
+  const auto form = NewForm();
+  LoadEndlessMachine(*form);
+  form->tbDelay->setValue(1);
+  form->tbDelayChange(nullptr);
+  using Clock = std::chrono::steady_clock;
+  double longest_gap_ms = 0;
+  double stop_ms = 0;
+  for (auto _ : state) {
+    form->Reset(nullptr);
+    form->Tafel->SetCellText(1, 2, "0,1,S");
+    turing::StepsPerTick = 2147483647;
+    Clock::time_point last = Clock::now();
+    double gap_ms = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+      const Clock::time_point now = Clock::now();
+      if (form->InBatch()) {
+        gap_ms = std::max(gap_ms, std::chrono::duration<double, std::milli>(now - last).count());
+      }
+      last = now;
+    });
+    beat.start(0);
+    Clock::time_point clicked;
+    std::thread user([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+      clicked = Clock::now();
+      const QPointF centre = QRectF(form->BtnStop->rect()).center();
+      const QPointF global = form->BtnStop->mapToGlobal(centre);
+      QCoreApplication::postEvent(
+          form->BtnStop, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
+                                         Qt::LeftButton, Qt::NoModifier));
+      QCoreApplication::postEvent(
+          form->BtnStop, new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton,
+                                         Qt::NoButton, Qt::NoModifier));
+    });
+    Clock::time_point stopped;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      if (!form->TuringTimer->Enabled() && !form->InBatch()) {
+        stopped = Clock::now();
+        loop.quit();
+      }
+    });
+    poll.start(0);
+    form->StartTimer(nullptr);
+    loop.exec();
+    user.join();
+    if (form->BatchesStarted() == 0 || turing::StepCount <= 1) state.SkipWithError("no batch ran");
+    longest_gap_ms = std::max(longest_gap_ms, gap_ms);
+    stop_ms =
+        std::max(stop_ms, std::chrono::duration<double, std::milli>(stopped - clicked).count());
+  }
+  state.counters["longest_gap_ms"] = longest_gap_ms;
+  state.counters["stop_to_stopped_ms"] = stop_ms;
+}
+BENCHMARK(BM_LongBatchAnswers)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Steps per second of one long batch with its pauses (each handles the window's pending events)
+// against the same steps in one unpaused call.
+class WindowPauses final : public turing::BatchHooks {
+ public:
+  bool Pause() override {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return true;
+  }
+  void Refresh() override {
+    if (form != nullptr) form->RenderState(nullptr);
+  }
+  uturing::TFormMain* form = nullptr;
+};
+
+void BM_LongBatchPaused(benchmark::State& state) {
+  const auto form = NewForm();
+  WindowPauses pauses;
+  pauses.form = form.get();
+  const bool paced = state.range(0) == 1;
+  for (auto _ : state) {
+    LoadEndlessMachine(*form);
+    turing::StepsPerTick = 400000000;
+    if (paced) {
+      turing::RunPacedBatch(*form->Tafel, pauses);
+    } else {
+      turing::RunSteps(*form->Tafel);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * std::int64_t{400000000});
+  state.SetLabel(paced ? "paused" : "one call");
+}
+BENCHMARK(BM_LongBatchPaused)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

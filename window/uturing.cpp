@@ -1,6 +1,9 @@
 // The main window's start-up, read-outs and run-control handlers.
 #include "uturing.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+
 #include "button.h"
 #include "conversion.h"
 #include "edit.h"
@@ -8,6 +11,7 @@
 #include "label.h"
 #include "latin1_text.h"
 #include "machine_state.h"
+#include "paced_batch.h"
 #include "start_inscription.h"
 #include "step_engine.h"
 #include "string_grid.h"
@@ -25,6 +29,21 @@ namespace {
 constexpr int kDelayMilliseconds[] = {1, 50, 100, 500, 1000};
 
 }  // namespace
+
+// A long batch's pauses: the window handles what is pending (repaints, clicks, keys, closing),
+// and the batch goes on unless Stop or closing asked it to end.
+class TFormMain::BatchPauses final : public turing::BatchHooks {
+ public:
+  explicit BatchPauses(TFormMain& form) : form_(form) {}
+  bool Pause() override {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return !form_.end_batch_;
+  }
+  void Refresh() override { form_.RenderState(nullptr); }
+
+ private:
+  TFormMain& form_;
+};
 
 TFormMain::TFormMain() {
   auto bind = [this](void (TFormMain::*handler)(QObject*)) {
@@ -81,6 +100,7 @@ void TFormMain::StartTimer(QObject* /*Sender*/) {
 }
 
 void TFormMain::StopTimer(QObject* /*Sender*/) {
+  if (in_batch_) end_batch_ = true;
   BtnStart->SetEnabled(true);
   BtnReset->SetEnabled(true);
   TuringTimer->SetEnabled(false);
@@ -98,9 +118,19 @@ void TFormMain::Reset(QObject* Sender) {
 }
 
 void TFormMain::TuringUpdate(QObject* Sender) {
+  // A tick that falls due during a long batch's pause starts no second batch inside it.
+  if (in_batch_) return;
+  in_batch_ = true;
+  end_batch_ = false;
+  ++batches_started_;
+  struct BatchEnd {
+    bool& in_batch;
+    ~BatchEnd() { in_batch = false; }
+  } batch_end{in_batch_};
   bool halted = false;
   try {
-    halted = turing::RunSteps(*Tafel);
+    BatchPauses pauses(*this);
+    halted = turing::RunPacedBatch(*Tafel, pauses);
   } catch (...) {
     // Stop first, so no further tick fails again behind the report, and show the machine as
     // the steps before the failing one left it.
@@ -110,6 +140,13 @@ void TFormMain::TuringUpdate(QObject* Sender) {
   }
   if (halted) StopTimer(Sender);
   RenderState(Sender);
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+  // The machine stops with its window; a batch running in a pause ends there, so that the
+  // message loop can finish.
+  if (TuringTimer->Enabled() || in_batch_) StopTimer(this);
+  widgets::TForm::closeEvent(event);
 }
 
 void TFormMain::tbDelayChange(QObject* /*Sender*/) {

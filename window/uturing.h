@@ -44,8 +44,20 @@ class TFormMain final : public widgets::TForm {
   widgets::TLabel* lblOnes = nullptr;
   widgets::TTimer* TuringTimer = nullptr;
 
+  // Batches begun since the window opened; a tick that falls due inside a batch begins none.
+  std::int64_t BatchesStarted() const { return batches_started_; }
+  bool InBatch() const { return in_batch_; }
+
  protected:
   void Loaded() override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  class BatchPauses;
+
+  bool in_batch_ = false;
+  bool end_batch_ = false;  // Stop or closing during a batch: it ends at its next pause
+  std::int64_t batches_started_ = 0;
 };
 
 extern TFormMain* FormMain;
