@@ -1,7 +1,10 @@
 // Entry point: the application object, its title, the main window and the message loop.
 #include <QApplication>
+#include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "application.h"
 #include "uturing.h"
@@ -9,22 +12,68 @@
 namespace {
 
 // Qt aborts when it cannot reach a display; say so plainly instead.
-bool DisplayAvailable() {
+bool DisplaySet() {
   if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return true;
   return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+// The display the program tried to open, as the user named it.
+QByteArray DisplayName() {
+  const QByteArray name =
+      qEnvironmentVariableIsSet("DISPLAY") ? qgetenv("DISPLAY") : qgetenv("WAYLAND_DISPLAY");
+  return name.isEmpty() ? QByteArray("(leer)") : name;
+}
+
+// While Qt opens the display its messages are held back: if it fails, the user reads one
+// German sentence instead of Qt's English ones and the program ends with status 1; if it
+// succeeds, the held messages go out as usual.
+struct HeldMessage {
+  QtMsgType type;
+  QByteArray file;
+  int line;
+  QByteArray function;
+  QByteArray category;
+  QString text;
+};
+QList<HeldMessage>* held = nullptr;
+QtMessageHandler qt_handler = nullptr;
+
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr,
+                 "Turing-Maschine: Der Bildschirm \"%s\" lässt sich nicht öffnen. Bitte in "
+                 "einer grafischen Sitzung starten.\n",
+                 DisplayName().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  if (held != nullptr) {
+    held->append({type, context.file, context.line, context.function, context.category, text});
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!DisplayAvailable()) {
+  if (!DisplaySet()) {
     std::fputs(
         "Turing-Maschine: Kein Bildschirm gefunden (weder DISPLAY noch WAYLAND_DISPLAY "
         "ist gesetzt). Bitte in einer grafischen Sitzung starten.\n",
         stderr);
     return 1;
   }
+  QList<HeldMessage> startup_messages;
+  held = &startup_messages;
+  qt_handler = qInstallMessageHandler(StartupMessageHandler);
   QApplication qt_application(argc, argv);
+  qInstallMessageHandler(qt_handler);
+  held = nullptr;
+  for (const HeldMessage& m : startup_messages) {
+    const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(),
+                                     m.category.constData());
+    if (qt_handler != nullptr) qt_handler(m.type, context, m.text);
+  }
+
   widgets::TApplication application;
   application.SetTitle(QStringLiteral("Turing-Maschine"));
   uturing::TFormMain form_main;

@@ -1,7 +1,7 @@
 # Installs the Debian packages the build needs, but only those that are missing.
 # Sourced by the build scripts; uses sudo when not run as root.
 
-turing_packages_build=(cmake make g++ libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core)
+turing_packages_build=(cmake make g++ libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-private-dev fonts-dejavu-core)
 
 ensure_packages() {
   local missing=()

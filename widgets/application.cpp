@@ -11,17 +11,19 @@ namespace widgets {
 
 TApplication* Application = nullptr;
 
-namespace {
-
-void ShowMessageBox(const QString& caption, const QString& message) {
-  // No parent: the box belongs to the application and blocks every window while it is open.
-  QMessageBox box(QMessageBox::Critical, caption, message, QMessageBox::Ok);
+void TApplication::MessageBoxReport(const QString& caption, const QString& message) {
+  // Owned by the window that is active, so that it opens centred over it and stays above it;
+  // application-modal, so that no window takes input while it is open.
+  QWidget* owner = QApplication::activeWindow();
+  if (owner == nullptr && Application != nullptr) owner = Application->MainForm();
+  QMessageBox box(
+      QMessageBox::Critical, caption, message, QMessageBox::Ok, owner,
+      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }
 
-}  // namespace
-
-TApplication::TApplication() : sink_(ShowMessageBox) {
+TApplication::TApplication() : sink_(MessageBoxReport) {
   Application = this;
   QApplication::setStyle(QStringLiteral("Fusion"));  // the same classic look on every desktop
 }

@@ -25,11 +25,15 @@ class TApplication {
 
   // The form that Run shows and whose closing ends the loop.
   void SetMainForm(QWidget* form) { main_form_ = form; }
+  QWidget* MainForm() const { return main_form_; }
   int Run();
 
   // The default error report for a failure that reached the event dispatch.
   void HandleException(const std::exception& error);
   void SetReportSink(ReportSink sink) { sink_ = std::move(sink); }
+  // The default report: a modal message box with the error icon and an OK button, owned by
+  // the active window (the main form when none is active).
+  static void MessageBoxReport(const QString& caption, const QString& message);
 
   // The text shown for a message: a full stop is added unless it already ends in "." or a
   // character below it.

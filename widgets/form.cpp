@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <algorithm>
 
+#include "accessibility.h"
 #include "button.h"
 #include "edit.h"
 #include "label.h"
@@ -25,6 +26,7 @@ QString Text(std::string_view utf8) {
 }  // namespace
 
 TForm::TForm() : QWidget(nullptr) {
+  InstallAccessibility();
   // The form can hold the focus itself (after a focused button is disabled) but takes none
   // from a click.
   setFocusPolicy(Qt::NoFocus);
@@ -144,7 +146,6 @@ QObject* TForm::Create(const ControlDescription& control) {
     if (control.tab_order < 0 && control.kind != ControlKind::Label) {
       widget->setFocusPolicy(Qt::ClickFocus);
     }
-    if (widget->accessibleName().isEmpty() && !text.isEmpty()) widget->setAccessibleName(text);
     object = widget;
   }
   object->setObjectName(name);

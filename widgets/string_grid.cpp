@@ -2,6 +2,7 @@
 #include "string_grid.h"
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -88,6 +89,10 @@ class GridDelegate final : public QStyledItemDelegate {
                         const QModelIndex& index) const override {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
+    // Says which rule it edits, as the row and column headers do.
+    editor->setAccessibleName(FromLatin1(grid_.CellText(0, index.row())) +
+                              QStringLiteral(", Zeichen ") +
+                              FromLatin1(grid_.CellText(index.column(), 0)));
     const QPersistentModelIndex cell(index);
     connect(editor, &QLineEdit::textEdited, editor, [this, editor, cell](const QString& text) {
       const QString stored = Latin1Reading(text);
@@ -171,6 +176,37 @@ TStringGrid::TStringGrid(QWidget* parent)
   setSelectionBehavior(QAbstractItemView::SelectItems);
   setAutoScroll(false);
   selectionModel()->setCurrentIndex(model_->index(1, 1), QItemSelectionModel::ClearAndSelect);
+  // A cell's accessible name is its text: every change reaches assistive technology, also the
+  // ones the editor makes keystroke by keystroke.
+  connect(model_, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& top_left, const QModelIndex& bottom_right) {
+            for (int row = top_left.row(); row <= bottom_right.row(); ++row) {
+              for (int column = top_left.column(); column <= bottom_right.column(); ++column) {
+                NotifyAccessible(QAccessible::NameChanged, model_->index(row, column));
+              }
+            }
+          });
+}
+
+void TStringGrid::NotifyAccessible(QAccessible::Event type, const QModelIndex& index) {
+  if (!QAccessible::isActive() || !index.isValid()) return;
+  QAccessibleEvent event(this, type);
+  event.setChild(index.row() * ColCount() + index.column());
+  QAccessible::updateAccessibility(&event);
+}
+
+void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  if (hasFocus()) NotifyAccessible(QAccessible::Focus, current);
+  // Skips QTableView's own, which would announce the cell under its header-view numbering.
+  QAbstractItemView::currentChanged(current, previous);  // NOLINT(bugprone-parent-virtual-call)
+}
+
+void TStringGrid::selectionChanged(const QItemSelection& selected,
+                                   const QItemSelection& deselected) {
+  NotifyAccessible(QAccessible::SelectionAdd, selected.indexes().value(0));
+  NotifyAccessible(QAccessible::SelectionRemove, deselected.indexes().value(0));
+  // NOLINTNEXTLINE(bugprone-parent-virtual-call): skips QTableView's numbering, as above
+  QAbstractItemView::selectionChanged(selected, deselected);
 }
 
 void TStringGrid::SetCellSize(int col_width, int row_height, int line_width) {

@@ -3,6 +3,7 @@
 // is what the machine reads; every keystroke in the cell editor reaches it at once.
 #pragma once
 
+#include <QAccessible>
 #include <QTableView>
 #include <string_view>
 
@@ -41,6 +42,10 @@ class TStringGrid final : public QTableView, public turing::CellReader, public t
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+  // Focus and selection reach assistive technology numbered as the grid's accessible children
+  // are (row by row over all cells), not as QTableView numbers them (with its hidden headers).
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
  private:
   friend class GridDelegate;
@@ -50,6 +55,7 @@ class TStringGrid final : public QTableView, public turing::CellReader, public t
   void ClickCell(QMouseEvent* event);
   // Called by the editor for the keys that close it.
   void LeaveEditorByKey(int key);
+  void NotifyAccessible(QAccessible::Event type, const QModelIndex& index);
 
   turing::CellTable cells_;
   GridModel* model_;

@@ -40,6 +40,11 @@ class FormFixture {
     application_.reset();
   }
 
+  // Replaces the recording sink, for a test that needs the real report.
+  void SetReportSink(widgets::TApplication::ReportSink sink) {
+    application_->SetReportSink(std::move(sink));
+  }
+
   // Keys go where a keyboard sends them: to the widget with the focus.
   static QWidget* Focus() { return QApplication::focusWidget(); }
   static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

@@ -164,15 +164,6 @@ class FormMainTest : public QObject {
     QCOMPARE(turing::Tape, std::string(100000, '0'));
   }
 
-  void controlsAreNamedForAssistiveTechnology() {
-    uturing::TFormMain& f = *fixture_->form;
-    QCOMPARE(f.edtRender->accessibleName(), QString("Schritte pro Zeiteinheit"));
-    QCOMPARE(f.tbDelay->accessibleName(), QString("Verzögerung"));
-    QCOMPARE(f.Tafel->accessibleName(), QString("Turing-Tafel"));
-    QCOMPARE(f.Band->accessibleName(), QString("Bandinschrift"));
-    QCOMPARE(f.BtnStart->accessibleName(), QString("Maschine starten"));
-  }
-
  private:
   std::unique_ptr<FormFixture> fixture_;
 };

@@ -188,7 +188,8 @@ class RunControlsTest : public QObject {
         << "Schritte: 2";
     QTest::newRow("NUL on the tape, shown visibly")
         << QString(QChar(0)) + ",1,S" << false
-        << "Turing-Maschine|'\\x00' ist kein gültiger Integerwert." << "Schritte: 2";
+        << "Turing-Maschine|'\\x00' ist kein gültiger Integerwert."
+        << "Schritte: 2";
     QTest::newRow("left end of the tape")
         << "1,1,L" << true
         << "Turing-Maschine|Das Band ist zu Ende: der Kopf kann nicht weiter nach links."
