@@ -1,12 +1,14 @@
 // Entry point: the application object, its title, the main window and the message loop.
 #include <QApplication>
 #include <QByteArray>
+#include <QIcon>
 #include <QList>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "application.h"
+#include "termination.h"
 #include "uturing.h"
 
 namespace {
@@ -73,6 +75,16 @@ int main(int argc, char** argv) {
                                      m.category.constData());
     if (qt_handler != nullptr) qt_handler(m.type, context, m.text);
   }
+
+  // The desktop entry's name lets a desktop shell match the running window to its menu entry.
+  QGuiApplication::setDesktopFileName(QStringLiteral("de.turingmaschine.TuringMaschine"));
+  QIcon icon;
+  for (const char* size : {"48", "128", "256"}) {
+    icon.addFile(QStringLiteral(":/icons/%1.png").arg(QLatin1String(size)));
+  }
+  QApplication::setWindowIcon(
+      QIcon::fromTheme(QStringLiteral("de.turingmaschine.TuringMaschine"), icon));
+  app::CloseWindowsOnTermination();
 
   widgets::TApplication application;
   application.SetTitle(QStringLiteral("Turing-Maschine"));

@@ -1,7 +1,10 @@
 # Installs the Debian packages the build needs, but only those that are missing.
 # Sourced by the build scripts; uses sudo when not run as root.
 
-turing_packages_build=(cmake make g++ libgtest-dev libbenchmark-dev qt6-base-dev qt6-base-private-dev fonts-dejavu-core)
+# The build, the fonts the window asks for, and the tools that check the installed tree and the
+# Debian package.
+turing_packages_build=(cmake make g++ libgtest-dev libbenchmark-dev qt6-base-dev
+  qt6-base-private-dev fonts-dejavu-core desktop-file-utils appstream dpkg-dev man-db)
 
 ensure_packages() {
   local missing=()

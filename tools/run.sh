@@ -7,4 +7,4 @@ ensure_packages "${turing_packages_build[@]}"
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$(nproc)" --target turing_maschine
-exec ./build/release/app/turing_maschine "$@"
+exec ./build/release/app/turing-maschine "$@"
