@@ -17,6 +17,14 @@ namespace {
 
 }  // namespace
 
+LoadedRegisters::LoadedRegisters() : m{HeadPos, State, static_cast<std::uint32_t>(StepCount)} {}
+
+LoadedRegisters::~LoadedRegisters() {
+  HeadPos = m.head;
+  State = m.state;
+  StepCount = static_cast<std::int32_t>(m.count);
+}
+
 bool ExactStep(const CellReader& rules, char* tape, MachineRegisters& m) {
   char& cell = tape[m.head - 1];
   const auto symbol = static_cast<std::uint8_t>(StrToInt(std::string_view(&cell, 1)));
@@ -37,16 +45,9 @@ bool ExactStep(const CellReader& rules, char* tape, MachineRegisters& m) {
 }
 
 RunResult RunStepsPlain(const CellReader& rules, std::int32_t max_steps) {
-  MachineRegisters m{HeadPos, State, static_cast<std::uint32_t>(StepCount)};
+  LoadedRegisters loaded;
+  MachineRegisters& m = loaded.m;
   const std::uint32_t start = m.count;
-  struct WriteBack {
-    MachineRegisters& m;
-    ~WriteBack() {
-      HeadPos = m.head;
-      State = m.state;
-      StepCount = static_cast<std::int32_t>(m.count);
-    }
-  } write_back{m};
   char* const tape = Tape.data();
   RunResult result;
   for (std::int32_t i = 0; i < max_steps; ++i) {

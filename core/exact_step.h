@@ -22,6 +22,18 @@ struct RunResult {
   std::int32_t steps = 0;
 };
 
+// The module-level head, state and count, loaded into registers for a batch and written back
+// however the batch ends, an error included.
+class LoadedRegisters {
+ public:
+  LoadedRegisters();
+  ~LoadedRegisters();
+  LoadedRegisters(const LoadedRegisters&) = delete;
+  LoadedRegisters& operator=(const LoadedRegisters&) = delete;
+
+  MachineRegisters m;
+};
+
 // One step on `tape` (cell i at tape[i - 1]): true if it entered state 0. A failing step (a
 // tape symbol or next-state character that is no digit, a move off an end of the tape)
 // throws TuringError before it changes anything.

@@ -153,16 +153,9 @@ RunResult RunStepsUpTo(const CellReader& rules, std::int32_t max_steps) {
   RunResult result;
   if (max_steps <= 0) return result;
   const CompiledRules compiled = CompileRules(rules);
-  MachineRegisters m{HeadPos, State, static_cast<std::uint32_t>(StepCount)};
+  LoadedRegisters loaded;
+  MachineRegisters& m = loaded.m;
   const std::uint32_t start = m.count;
-  struct WriteBack {
-    MachineRegisters& m;
-    ~WriteBack() {
-      HeadPos = m.head;
-      State = m.state;
-      StepCount = static_cast<std::int32_t>(m.count);
-    }
-  } write_back{m};
   char* const tape = Tape.data();
   auto remaining = static_cast<std::uint32_t>(max_steps);
   Work work;
