@@ -86,15 +86,25 @@ class GridAccessible final : public QAccessibleWidget, public QAccessibleTableIn
   }
 
   // QAccessibleInterface: the children are the grid's cells, row by row, the order in which
-  // the view numbers them in its own focus and selection events.
-  int childCount() const override { return static_cast<int>(ids_.size()); }
+  // the grid numbers them in its focus and selection events; then the cell editor while it is
+  // open, so that it can be found from the window down.
+  int childCount() const override {
+    return static_cast<int>(ids_.size()) + (Grid()->Editor() != nullptr ? 1 : 0);
+  }
   QAccessibleInterface* child(int index) const override {
-    if (index < 0 || index >= childCount()) return nullptr;
+    const int cells = static_cast<int>(ids_.size());
+    if (index == cells && Grid()->Editor() != nullptr) {
+      return QAccessible::queryAccessibleInterface(Grid()->Editor());
+    }
+    if (index < 0 || index >= cells) return nullptr;
     return QAccessible::accessibleInterface(ids_[static_cast<std::size_t>(index)]);
   }
   int indexOfChild(const QAccessibleInterface* child) const override {
     for (std::size_t i = 0; i < ids_.size(); ++i) {
       if (QAccessible::accessibleInterface(ids_[i]) == child) return static_cast<int>(i);
+    }
+    if (child != nullptr && Grid()->Editor() != nullptr && child->object() == Grid()->Editor()) {
+      return static_cast<int>(ids_.size());
     }
     return -1;
   }
@@ -104,6 +114,9 @@ class GridAccessible final : public QAccessibleWidget, public QAccessibleTableIn
     return index.isValid() ? GridCell(index.column(), index.row()) : nullptr;
   }
   QAccessibleInterface* focusChild() const override {
+    if (QLineEdit* editor = Grid()->Editor(); editor != nullptr && editor->hasFocus()) {
+      return QAccessible::queryAccessibleInterface(editor);
+    }
     if (!Grid()->hasFocus()) return nullptr;
     const QModelIndex current = Grid()->currentIndex();
     return current.isValid() ? GridCell(current.column(), current.row()) : nullptr;

@@ -167,8 +167,11 @@ class AccessibilityTest : public QObject {
     QVERIFY(editor != nullptr);
     QCOMPARE(Of(editor)->text(QAccessible::Name), QString("Zustand Z2, Zeichen 1"));
     QCOMPARE(Of(editor)->role(), QAccessible::EditableText);
-    // The editor has the focus now, not the cell under it.
+    // The editor has the focus now, not the cell under it, and is found from the grid down.
     QVERIFY(!Of(f_->Tafel)->tableInterface()->cellAt(2, 1)->state().focused);
+    QCOMPARE(Of(f_->Tafel)->focusChild(), Of(editor));
+    QCOMPARE(Of(f_->Tafel)->child(Of(f_->Tafel)->childCount() - 1), Of(editor));
+    QCOMPARE(Of(f_->Tafel)->indexOfChild(Of(editor)), 21);
   }
 
   void reportOpensOverTheWindowThatIsActive() {
