@@ -49,24 +49,22 @@ bool RunStretch(const CellReader& rules, const CompiledRules& compiled, int bloc
     std::uint32_t safe =
         std::min<std::uint32_t>({remaining, static_cast<std::uint32_t>(m.head - 1),
                                  static_cast<std::uint32_t>(kTapeLength - m.head)});
-    if (safe == 0 || m.state >= kCompiledStates) {
-      --remaining;
-      if (ExactStep(rules, tape, m)) {
+    // At an end of the tape, in a state without a row, or where the compiled loop stops short,
+    // the next step is the exact one.
+    bool exact = safe == 0 || m.state >= kCompiledStates;
+    if (!exact) {
+      if (block_size > 0) safe = std::min(safe, kCompiledChunk);
+      const std::uint32_t before = safe;
+      const LoopStop stop = RunCompiled(compiled, options.cross_runs, tape, m, safe, runs);
+      remaining -= before - safe;
+      compiled_steps += before - safe;
+      if (stop == LoopStop::kHalt) {
         halted = true;
         break;
       }
-      continue;
+      exact = stop == LoopStop::kExact;
     }
-    if (block_size > 0) safe = std::min(safe, kCompiledChunk);
-    const std::uint32_t before = safe;
-    const LoopStop stop = RunCompiled(compiled, options.cross_runs, tape, m, safe, runs);
-    remaining -= before - safe;
-    compiled_steps += before - safe;
-    if (stop == LoopStop::kHalt) {
-      halted = true;
-      break;
-    }
-    if (stop == LoopStop::kExact) {
+    if (exact) {
       --remaining;
       if (ExactStep(rules, tape, m)) {
         halted = true;

@@ -81,8 +81,7 @@ class GridAccessible final : public QAccessibleWidget, public QAccessibleTableIn
       return nullptr;
     }
     return QAccessible::accessibleInterface(
-        ids_[static_cast<std::size_t>(row) * static_cast<std::size_t>(Grid()->ColCount()) +
-             static_cast<std::size_t>(column)]);
+        ids_[static_cast<std::size_t>(Grid()->AccessibleChild(column, row))]);
   }
 
   // QAccessibleInterface: the children are the grid's cells, row by row, the order in which

@@ -191,7 +191,7 @@ TStringGrid::TStringGrid(QWidget* parent)
 void TStringGrid::NotifyAccessible(QAccessible::Event type, const QModelIndex& index) {
   if (!QAccessible::isActive() || !index.isValid()) return;
   QAccessibleEvent event(this, type);
-  event.setChild(index.row() * ColCount() + index.column());
+  event.setChild(AccessibleChild(index.column(), index.row()));
   QAccessible::updateAccessibility(&event);
 }
 

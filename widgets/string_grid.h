@@ -32,6 +32,8 @@ class TStringGrid final : public QTableView, public turing::CellReader, public t
   int ColCount() const { return turing::kTableColumns; }
   int RowCount() const { return turing::kTableRows; }
   bool IsFixed(int column, int row) const { return column < 1 || row < 1; }
+  // The number of cell (column, row) among the grid's accessible children: row by row.
+  int AccessibleChild(int column, int row) const { return row * ColCount() + column; }
 
   // The cell editor while it is open, nullptr otherwise.
   QLineEdit* Editor() const;
