@@ -35,8 +35,8 @@ struct CompiledRules {
   const CompiledRule& At(unsigned state, unsigned symbol) const { return rule[state * 2 + symbol]; }
 };
 
-// Reads each rule cell once. A cell whose third character is no digit, or missing, compiles to
-// kFail; so does a rule into a state 6 to 9, whose next step can only fail.
+// Reads each rule cell once, as the lookup reads it. A cell that holds no complete rule compiles
+// to kFail; so does a rule into a state 6 to 9, whose next step can only fail.
 CompiledRules CompileRules(const CellReader& rules);
 
 }  // namespace turing

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "conversion.h"
 #include "machine_state.h"
 #include "rule_table.h"
 #include "turing_error.h"
@@ -17,12 +18,12 @@ namespace {
 
 }  // namespace
 
-LoadedRegisters::LoadedRegisters() : m{HeadPos, State, static_cast<std::uint32_t>(StepCount)} {}
+LoadedRegisters::LoadedRegisters() : m{HeadPos, State, static_cast<std::uint64_t>(StepCount)} {}
 
 LoadedRegisters::~LoadedRegisters() {
   HeadPos = m.head;
   State = m.state;
-  StepCount = static_cast<std::int32_t>(m.count);
+  StepCount = static_cast<std::int64_t>(m.count);
 }
 
 bool ExactStep(const CellReader& rules, char* tape, MachineRegisters& m) {
@@ -47,7 +48,7 @@ bool ExactStep(const CellReader& rules, char* tape, MachineRegisters& m) {
 RunResult RunStepsPlain(const CellReader& rules, std::int32_t max_steps) {
   LoadedRegisters loaded;
   MachineRegisters& m = loaded.m;
-  const std::uint32_t start = m.count;
+  const std::uint64_t start = m.count;
   char* const tape = Tape.data();
   RunResult result;
   for (std::int32_t i = 0; i < max_steps; ++i) {

@@ -13,7 +13,7 @@ namespace turing {
 struct MachineRegisters {
   std::int32_t head;  // 1-based cell under the head
   std::uint8_t state;
-  std::uint32_t count;  // wraps like the 32-bit counter it stands for
+  std::uint64_t count;  // StepCount's bits, so that adding to it is always defined
 };
 
 // What a batch did: whether it ended at a halt, and how many steps it made.

@@ -6,7 +6,7 @@ namespace turing {
 std::string Tape(static_cast<std::size_t>(kTapeLength), '0');
 std::int32_t HeadPos = kHeadStart;
 std::uint8_t State = 0;
-std::int32_t StepCount = 0;
+std::int64_t StepCount = 0;
 std::int32_t StepsPerTick = 1;
 
 void ResetMachine() {

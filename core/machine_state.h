@@ -13,7 +13,7 @@ inline constexpr std::int32_t kHeadStart = 50000;
 extern std::string Tape;  // 8-bit cells; cell i (1-based) is Tape[i - 1]
 extern std::int32_t HeadPos;
 extern std::uint8_t State;
-extern std::int32_t StepCount;
+extern std::int64_t StepCount;  // counted in 64 bits: a long run passes 2^31 in seconds
 extern std::int32_t StepsPerTick;
 
 // Back to the start: state 0, no steps, head on cell 50,000, every cell "0". Leaves

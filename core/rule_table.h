@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "cell_reader.h"
-#include "conversion.h"
 
 namespace turing {
 
@@ -15,23 +15,16 @@ struct TMachineAction {
   char Move = '\0';  // 'L' or 'R' move the head; anything else leaves it
 };
 
-// The character at 1-based position pos as a one-character text, or the empty text when the
-// cell is shorter: a missing character is never read.
-inline std::string_view CharAt(std::string_view text, std::size_t pos) {
-  return text.size() >= pos ? text.substr(pos - 1, 1) : std::string_view{};
-}
+// The one reading of a rule cell's text, shared by the lookup and the compiled rules: the
+// action, or nothing when the text holds no complete rule (empty, one to three characters, or
+// a third character that is not a digit). Characters after the fifth are ignored; a text of
+// four characters has no move letter and leaves the head where it is.
+std::optional<TMachineAction> ParseRuleCell(std::string_view text);
 
 // The rule for tape symbol `symbol` in state `state`, read afresh from cell (symbol+1, state+1).
-// A third character that is not a digit (a missing one included) throws the conversion error.
-inline TMachineAction LookupAction(const CellReader& cells, std::uint8_t symbol,
-                                   std::uint8_t state) {
-  const std::string_view text = cells.CellText(symbol + 1, state + 1);
-  TMachineAction action;
-  action.WriteSymbol = text.empty() ? '\0' : text[0];
-  action.NextState = static_cast<std::uint8_t>(StrToInt(CharAt(text, 3)));
-  action.Move = text.size() >= 5 ? text[4] : '\0';
-  return action;
-}
+// Throws TuringError when the table has no such cell or its text holds no complete rule: a
+// third character that is no digit gives the conversion error, the other cases name the cell.
+TMachineAction LookupAction(const CellReader& cells, std::uint8_t symbol, std::uint8_t state);
 
 // Writes the busy-beaver program and the header texts: row 0, then rows 1 to 6, each from
 // column 0 to column 2.

@@ -31,7 +31,7 @@ struct Work {
 // One stretch of steps with a fixed choice of paths: block_size 0 runs no blocks.
 bool RunStretch(const CellReader& rules, const CompiledRules& compiled, int block_size, char* tape,
                 MachineRegisters& m, std::uint32_t remaining, Work& work) {
-  const std::uint32_t start = m.count;
+  const std::uint64_t start = m.count;
   const std::uint64_t lookups = blocks.lookups;
   const std::uint64_t crossed = blocks.crossed;
   const std::uint64_t simulated = blocks.simulated_steps;
@@ -153,7 +153,7 @@ RunResult RunStepsUpTo(const CellReader& rules, std::int32_t max_steps) {
   const CompiledRules compiled = CompileRules(rules);
   LoadedRegisters loaded;
   MachineRegisters& m = loaded.m;
-  const std::uint32_t start = m.count;
+  const std::uint64_t start = m.count;
   char* const tape = Tape.data();
   auto remaining = static_cast<std::uint32_t>(max_steps);
   Work work;
@@ -164,11 +164,12 @@ RunResult RunStepsUpTo(const CellReader& rules, std::int32_t max_steps) {
   } else {
     while (remaining > 0 && !result.halted) {
       const PathChooser::Stretch next = chooser.Next(compiled);
-      const std::uint32_t before = m.count;
+      const std::uint64_t before = m.count;
       result.halted = RunStretch(rules, compiled, next.block_size, tape, m,
                                  std::min(remaining, next.steps), work);
-      remaining -= m.count - before;
-      chooser.Account(m.count - before, work);
+      const auto made = static_cast<std::uint32_t>(m.count - before);
+      remaining -= made;
+      chooser.Account(made, work);
     }
   }
   result.steps = static_cast<std::int32_t>(m.count - start);

@@ -85,7 +85,8 @@ void TFormMain::RenderState(QObject* /*Sender*/) {
   const turing::TapeWindowText line = turing::TapeWindow();
   Band->setText(widgets::FromLatin1({line.data(), line.size()}));
   Band->setCursorPosition(0);  // show the line from its start, where the head is
-  lblCounter->SetCaption(QStringLiteral("Schritte: ") + QString::number(turing::StepCount));
+  lblCounter->SetCaption(QStringLiteral("Schritte: ") +
+                         QString::number(static_cast<qlonglong>(turing::StepCount)));
   lblOnes->SetCaption(QStringLiteral("Anzahl '1': ") + QString::number(turing::CountOnes()));
 }
 

@@ -91,8 +91,12 @@ class RandomMachines {
       turing::Tape[static_cast<std::size_t>(cell - 1)] =
           c == 0 ? static_cast<char>('2' + Below(8)) : static_cast<char>('0' + c % 2);
     }
-    StepCount = Below(10) == 0 ? 2147483647 - static_cast<std::int32_t>(Below(1000))
-                               : static_cast<std::int32_t>(Below(1000));
+    // Now and then just below 2^31 or 2^32, so that batches carry the count across them.
+    const std::uint32_t count = Below(10);
+    const std::int64_t below = count == 0 ? std::int64_t{1} << 31
+                               : count == 1 ? std::int64_t{1} << 32
+                                            : 1000;
+    StepCount = below - static_cast<std::int64_t>(Below(1000)) - 1;
   }
 
   std::int32_t BatchSize() {
@@ -177,6 +181,46 @@ TEST(EngineDifferential, BatchInPartsMatchesOneBatch) {
     ASSERT_EQ(parts.error, whole.error) << "machine " << machine;
     ASSERT_EQ(parts.result.halted, whole.result.halted) << "machine " << machine;
     ASSERT_TRUE(MachineSnapshot::Take() == whole_end) << "machine " << machine;
+  }
+}
+
+// Machines that never halt, started just below 2^31 and 2^32: on every path the count goes on
+// past each boundary, exact and positive, and the machine matches the plain engine's.
+TEST(EngineDifferential, CountPassesThe32BitBoundaries) {
+  struct Case {
+    const char* what;
+    const char* z1[2];
+    const char* z2[2];
+  };
+  const Case cases[] = {
+      {"stays on its cell", {"0,1,S", "1,1,S"}, {"0,2,S", "1,2,S"}},
+      {"crosses a run", {"0,1,R", "0,1,R"}, {"0,1,R", "0,1,R"}},
+      {"walks over blocks", {"1,2,R", "0,2,R"}, {"1,1,R", "0,1,R"}},
+      {"bounces", {"1,2,R", "1,2,L"}, {"1,1,L", "1,1,R"}},
+  };
+  constexpr std::int32_t kSteps = 40000;
+  CellTable rules;
+  for (const Case& c : cases) {
+    FillDefaultProgram(rules);
+    for (int s = 0; s < 2; ++s) {
+      rules.SetCellText(s + 1, 2, c.z1[s]);
+      rules.SetCellText(s + 1, 3, c.z2[s]);
+    }
+    for (const std::int64_t boundary : {std::int64_t{1} << 31, std::int64_t{1} << 32}) {
+      ResetMachine();
+      State = 1;
+      StepCount = boundary - 5;
+      const MachineSnapshot start = MachineSnapshot::Take();
+      EXPECT_EQ(RunStepsPlain(rules, kSteps).steps, kSteps) << c.what;
+      EXPECT_EQ(StepCount, boundary - 5 + kSteps) << c.what;
+      const MachineSnapshot expected = MachineSnapshot::Take();
+      for (const EngineOptions& o : kAllOptions) {
+        EngineOptionsGuard guard(o);
+        start.Restore();
+        EXPECT_EQ(RunStepsUpTo(rules, kSteps).steps, kSteps) << c.what << " k=" << o.block_size;
+        EXPECT_TRUE(MachineSnapshot::Take() == expected) << c.what << " k=" << o.block_size;
+      }
+    }
   }
 }
 

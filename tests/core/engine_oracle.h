@@ -17,7 +17,7 @@ struct MachineSnapshot {
   std::string tape;
   std::int32_t head;
   std::uint8_t state;
-  std::int32_t count;
+  std::int64_t count;
   bool operator==(const MachineSnapshot&) const = default;
 
   static MachineSnapshot Take() { return {Tape, HeadPos, State, StepCount}; }

@@ -61,7 +61,6 @@ TEST_F(Lookup, AcceptsAnyWriteSymbolSeparatorAndMove) {
       {"1,2,Rxyz", '1', 2, 'R'},  // characters after the fifth are ignored
       {"a;9;l", 'a', 9, 'l'},     // separators unexamined, lower-case move kept as it is
       {"1,2,", '1', 2, '\0'},     // four characters: no move letter
-      {"1,2", '1', 2, '\0'},      // three characters: no move letter
       {"\xFF"
        ",7,L",
        '\xFF', 7, 'L'},
@@ -74,25 +73,38 @@ TEST_F(Lookup, AcceptsAnyWriteSymbolSeparatorAndMove) {
   }
 }
 
-TEST_F(Lookup, FailsWhenTheThirdCharacterIsNoDigit) {
+// Every way a lookup fails, with its report: the conversion errors whose texts are fixed, and
+// the messages that name the rule cell or what the table lacks.
+TEST_F(Lookup, FailuresSayWhatIsWrong) {
   struct Case {
-    const char* text;
+    std::uint8_t symbol;
+    std::uint8_t state;
+    const char* text;  // written to the cell looked up, where the table has it
     const char* message;
   };
   const Case cases[] = {
-      {"", "'' ist kein gültiger Integerwert"},
-      {"1", "'' ist kein gültiger Integerwert"},
-      {"1,", "'' ist kein gültiger Integerwert"},
-      {"1,a,R", "'a' ist kein gültiger Integerwert"},
-      {"1, ,R", "' ' ist kein gültiger Integerwert"},
-      {"1,-,R", "'-' ist kein gültiger Integerwert"},
+      {0, 1, "1,a,R", "'a' ist kein gültiger Integerwert"},
+      {0, 1, "1, ,R", "' ' ist kein gültiger Integerwert"},
+      {0, 1, "1,-,R", "'-' ist kein gültiger Integerwert"},
+      {0, 1, "1,\x01,", "'\\x01' ist kein gültiger Integerwert"},
+      {0, 1, "1,", "'' ist kein gültiger Integerwert"},  // two characters: the digit is missing
+      {0, 1, "", "Die Regel für Zustand Z1, Zeichen 0 ist leer."},
+      {1, 5, "1", "Die Regel für Zustand Z5, Zeichen 1 ist unvollständig: „1“."},
+      {0, 1, "1,2", "Die Regel für Zustand Z1, Zeichen 0 ist unvollständig: „1,2“."},
+      {1, 0, "\xe4,2", "Die Regel für Zustand Z0, Zeichen 1 ist unvollständig: „ä,2“."},
+      {2, 1, nullptr, "Für das Zeichen '2' unter dem Kopf hat die Turing-Tafel keine Spalte."},
+      {9, 3, nullptr, "Für das Zeichen '9' unter dem Kopf hat die Turing-Tafel keine Spalte."},
+      {0, 6, nullptr, "Für den Zustand Z6 hat die Turing-Tafel keine Zeile."},
+      {1, 9, nullptr, "Für den Zustand Z9 hat die Turing-Tafel keine Zeile."},
   };
   for (const Case& c : cases) {
+    FillDefaultProgram(table);
+    if (c.text != nullptr) table.SetCellText(c.symbol + 1, c.state + 1, c.text);
     try {
-      Rule(c.text);
-      ADD_FAILURE() << "no error for '" << c.text << "'";
+      LookupAction(table, c.symbol, c.state);
+      ADD_FAILURE() << "no error for '" << (c.text ? c.text : "-") << "'";
     } catch (const TuringError& e) {
-      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_EQ(e.message(), c.message);
     }
   }
 }
@@ -101,9 +113,14 @@ TEST_F(Lookup, CellsOutsideTheTableReadAsEmpty) {
   EXPECT_EQ(table.CellText(3, 1), "");
   EXPECT_EQ(table.CellText(1, 7), "");
   EXPECT_EQ(table.CellText(-1, 0), "");
-  EXPECT_THROW(LookupAction(table, 2, 1), TuringError);  // tape symbol 2: column 3
-  EXPECT_THROW(LookupAction(table, 0, 6), TuringError);  // state 6: row 7
   EXPECT_THROW(LookupAction(table, 255, 255), TuringError);
+}
+
+TEST(ParseRuleCell, NothingForAnIncompleteRule) {
+  for (const char* text : {"", "1", "1,", "1,2", "1,x,R", "1,2"}) {
+    EXPECT_FALSE(ParseRuleCell(text).has_value()) << text;
+  }
+  EXPECT_TRUE(ParseRuleCell("1,2,").has_value());
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(StepEngineFuzz, RandomCellsNeverLeaveTheTape) {
     for (int batch = 0; batch < 50; ++batch) {
       if (rng() % 10 == 0) rules.SetCellText(1 + rng() % 2, 1 + rng() % 6, random_text());
       StepsPerTick = static_cast<std::int32_t>(rng() % 4000) - 100;
-      const std::int32_t count_before = StepCount;
+      const std::int64_t count_before = StepCount;
       bool failed = false;
       try {
         RunSteps(rules);

@@ -24,7 +24,7 @@ struct Snapshot {
   std::string tape;
   std::int32_t head;
   std::uint8_t state;
-  std::int32_t count;
+  std::int64_t count;
   bool operator==(const Snapshot&) const = default;
 };
 
@@ -133,7 +133,7 @@ TEST_F(StepEngine, ShortAndOddCellsWriteStateAndMoveAsRead) {
   };
   const Case cases[] = {
       {"7,1,L", '7', 49999}, {"7,1,R", '7', 50001}, {"7,1,S", '7', 50000},
-      {"7,1,l", '7', 50000}, {"7,1,", '7', 50000},  {"7,1", '7', 50000},
+      {"7,1,l", '7', 50000}, {"7,1,", '7', 50000},
   };
   for (const Case& c : cases) {
     ResetMachine();
@@ -151,9 +151,10 @@ TEST_F(StepEngine, FailingStepChangesNothingAndEarlierStepsStand) {
     const char* message;
   };
   const Case cases[] = {
-      {"", "'' ist kein gültiger Integerwert"},
-      {"1", "'' ist kein gültiger Integerwert"},
+      {"", "Die Regel für Zustand Z1, Zeichen 0 ist leer."},
+      {"1", "Die Regel für Zustand Z1, Zeichen 0 ist unvollständig: „1“."},
       {"1,", "'' ist kein gültiger Integerwert"},
+      {"1,2", "Die Regel für Zustand Z1, Zeichen 0 ist unvollständig: „1,2“."},
       {"1,x,R", "'x' ist kein gültiger Integerwert"},
   };
   for (const Case& c : cases) {
@@ -176,7 +177,12 @@ TEST_F(StepEngine, FailingStepChangesNothingAndEarlierStepsStand) {
 TEST_F(StepEngine, StateWithoutARowFailsAtItsFirstStep) {
   rules.SetCellText(1, 2, "1,6,R");
   StepsPerTick = 10;
-  EXPECT_THROW(RunSteps(rules), TuringError);
+  try {
+    RunSteps(rules);
+    ADD_FAILURE() << "no error";
+  } catch (const TuringError& e) {
+    EXPECT_EQ(e.message(), "Für den Zustand Z6 hat die Turing-Tafel keine Zeile.");
+  }
   EXPECT_EQ(StepCount, 2);
   EXPECT_EQ(State, 6);
   EXPECT_EQ(HeadPos, 50001);

@@ -69,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cell >= 1 && cell <= kTapeLength)
       Tape[static_cast<std::size_t>(cell - 1)] = RuleChar(in.Byte(), 0);
   }
+  // The count starts small or just below 2^31 or 2^32, so that batches carry it across them.
+  const std::uint8_t count = in.Byte();
+  StepCount = (count % 3 == 0 ? 0 : std::int64_t{1} << (30 + count % 3)) - count;
   const auto steps = static_cast<std::int32_t>(in.Word() % 300000) - 10;
   const int k = in.Byte() % 10 - 1;
   const EngineOptions options{in.Byte() % 2 == 0, k == 1 ? 0 : k};

@@ -183,6 +183,21 @@ class RunControlsTest : public QObject {
     QTest::newRow("rule cut short")
         << "1," << false << "Turing-Maschine|'' ist kein gültiger Integerwert."
         << "Schritte: 1";
+    QTest::newRow("rule emptied")
+        << "" << false << "Turing-Maschine|Die Regel für Zustand Z1, Zeichen 0 ist leer."
+        << "Schritte: 1";
+    QTest::newRow("rule of three characters")
+        << "1,2" << false
+        << "Turing-Maschine|Die Regel für Zustand Z1, Zeichen 0 ist unvollständig: „1,2“."
+        << "Schritte: 1";
+    QTest::newRow("symbol without a column")
+        << "2,1,S" << false
+        << "Turing-Maschine|Für das Zeichen '2' unter dem Kopf hat die Turing-Tafel keine Spalte."
+        << "Schritte: 2";
+    QTest::newRow("state without a row")
+        << "1,7,S" << false
+        << "Turing-Maschine|Für den Zustand Z7 hat die Turing-Tafel keine Zeile."
+        << "Schritte: 2";
     QTest::newRow("tape symbol no digit")
         << "a,1,S" << false << "Turing-Maschine|'a' ist kein gültiger Integerwert."
         << "Schritte: 2";
