@@ -2,7 +2,10 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QWidget>
 
 #include "turing_error.h"
@@ -26,9 +29,18 @@ void TApplication::MessageBoxReport(const QString& caption, const QString& messa
 TApplication::TApplication() : sink_(MessageBoxReport) {
   Application = this;
   QApplication::setStyle(QStringLiteral("Fusion"));  // the same classic look on every desktop
+  // The window is German whatever the user's locale, and so are the texts that Qt itself shows.
+  // Without the translation file Qt's English texts remain.
+  auto translator = std::make_unique<QTranslator>();
+  if (translator->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      QCoreApplication::installTranslator(translator.get())) {
+    qt_translator_ = std::move(translator);
+  }
 }
 
 TApplication::~TApplication() {
+  if (qt_translator_ != nullptr) QCoreApplication::removeTranslator(qt_translator_.get());
   if (Application == this) Application = nullptr;
 }
 

@@ -4,7 +4,9 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <memory>
 
+class QTranslator;
 class QWidget;
 
 namespace widgets {
@@ -39,10 +41,14 @@ class TApplication {
   // character below it.
   static QString ReportText(const QString& message);
 
+  // Whether Qt's German texts (context menus, standard buttons) were found and are in use.
+  bool QtTextsInGerman() const { return qt_translator_ != nullptr; }
+
  private:
   QString title_;
   QWidget* main_form_ = nullptr;
   ReportSink sink_;
+  std::unique_ptr<QTranslator> qt_translator_;
 };
 
 extern TApplication* Application;

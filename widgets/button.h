@@ -15,6 +15,11 @@ class TButton final : public QPushButton {
   void SetEnabled(bool enabled);
 
   TNotifyEvent OnClick;
+
+ protected:
+  // Enter and keypad Enter press the focused button as Space does; Qt's own buttons take
+  // them only as a dialog's default button.
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace widgets

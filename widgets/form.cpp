@@ -198,18 +198,38 @@ void TForm::MissingControl(std::string_view name) {
   throw turing::TuringError("Das Steuerelement " + std::string(name) + " fehlt");
 }
 
-void TForm::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  if (shown_before_ || event->spontaneous()) return;
-  shown_before_ = true;
-  // Centred on the primary screen once, by the outer size; never off the top or left edge.
+void TForm::CentreOnScreen() {
+  // By the outer size, frame included; never off the top or left edge. move() places the frame.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->geometry();
     const QSize outer = frameGeometry().size();
     move(area.left() + std::max(0, (area.width() - outer.width()) / 2),
          area.top() + std::max(0, (area.height() - outer.height()) / 2));
   }
+}
+
+void TForm::CentreOnceFramed() {
+  if (!shown_before_ || centred_framed_ || frameGeometry().size() == size()) return;
+  centred_framed_ = true;
+  CentreOnScreen();
+}
+
+void TForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_before_ || event->spontaneous()) return;
+  shown_before_ = true;
+  // Centred once when first shown. A window manager frames the window only after it is mapped;
+  // then it is centred again, by its real outer size (see event()).
+  centred_framed_ = frameGeometry().size() != size();
+  CentreOnScreen();
   if (active_control_ != nullptr) active_control_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+bool TForm::event(QEvent* event) {
+  // No event tells of the frame's arrival; it is known by the first layout request or paint
+  // after the window is mapped, and the window is placed then, before its first paint.
+  if (shown_before_ && !centred_framed_) CentreOnceFramed();
+  return QWidget::event(event);
 }
 
 }  // namespace widgets

@@ -35,6 +35,7 @@ class TForm : public QWidget {
   virtual void Loaded() {}
 
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QObject* FindControl(std::string_view name) const;
@@ -42,10 +43,15 @@ class TForm : public QWidget {
   static const TNotifyEvent& Handler(const HandlerTable& handlers, std::string_view name);
   QObject* Create(const ControlDescription& control);
   void Bind(const ControlDescription& control, QObject* object, const TNotifyEvent& handler);
+  // Centres the window's outer rectangle on the primary screen, as far as its frame is known.
+  void CentreOnScreen();
+  // Once the window manager has framed the window, the outer size is known: centre it again.
+  void CentreOnceFramed();
 
   std::vector<std::pair<std::string, QObject*>> controls_;
   QWidget* active_control_ = nullptr;
   bool shown_before_ = false;
+  bool centred_framed_ = false;
 };
 
 }  // namespace widgets

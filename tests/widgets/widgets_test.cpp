@@ -1,6 +1,11 @@
 // The widget layer's own rules, each where it differs from Qt's default.
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <memory>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -52,6 +57,46 @@ class WidgetsTest : public QObject {
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(reports, QStringList{"Turing-Maschine|Fehler."});
+  }
+
+  void enterAndSpacePressTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << 1;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 1;
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << 1;
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0;
+  }
+  void enterAndSpacePressTheFocusedButton() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, clicks);
+    widgets::TButton button(nullptr);
+    int clicked = 0;
+    button.OnClick = [&](QObject*) { ++clicked; };
+    button.show();
+    QVERIFY(QTest::qWaitForWindowActive(&button));
+    button.setFocus();
+    QTest::keyClick(&button, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(clicked, clicks);
+  }
+
+  void qtsOwnTextsAreGerman() {
+    const QString file =
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm");
+    if (!QFile::exists(file)) QSKIP("Qt's German translation is not installed");
+    widgets::TApplication application;
+    QVERIFY(application.QtTextsInGerman());
+    widgets::TEdit edit(nullptr);
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+      if (!action->isSeparator()) texts << action->text();
+    }
+    QCOMPARE(texts.value(0), QStringLiteral("&Rückgängig\tStrg+Z"));
+    QVERIFY2(!texts.contains(QStringLiteral("&Undo")) && !texts.contains(QStringLiteral("&Paste")),
+             qPrintable(texts.join(u' ')));
   }
 
   void latin1StoresOutsideCharactersAsQuestionMarks() {

@@ -39,6 +39,56 @@ class RunControlsTest : public QObject {
     QVERIFY(!f_->TuringTimer->Enabled());
   }
 
+  // Enter, keypad Enter and Space press each focused button alike; after Start, with no
+  // control focused, none of them does anything.
+  void keysPressTheFocusedButton_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+  }
+  void keysPressTheFocusedButton() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const auto press = [&] {
+      QTest::keyClick(FormFixture::Focus(), static_cast<Qt::Key>(key),
+                      Qt::KeyboardModifiers(modifiers));
+    };
+    f_->TuringTimer->SetInterval(100000);  // no tick while the keys are tried
+    QCOMPARE(FormFixture::Focus(), f_->BtnStart);
+    press();
+    QVERIFY(f_->TuringTimer->Enabled());
+    QCOMPARE(FormFixture::Focus(), static_cast<QWidget*>(f_));
+    press();  // nothing has the focus: nothing happens
+    QVERIFY(f_->TuringTimer->Enabled());
+    QVERIFY(!f_->BtnStart->isEnabled());
+
+    f_->BtnStop->setFocus();
+    press();
+    QVERIFY(!f_->TuringTimer->Enabled());
+    QVERIFY(f_->BtnStart->isEnabled());
+
+    turing::StepCount = 42;
+    f_->BtnReset->setFocus();
+    press();
+    QCOMPARE(turing::StepCount, 0);
+    QCOMPARE(f_->lblCounter->text(), QString("Schritte: 0"));
+    QVERIFY(!f_->TuringTimer->Enabled());
+  }
+
+  void counterShowsCountsPastThe32BitRange() {
+    f_->Tafel->SetCellText(1, 2, "0,1,S");  // Z1 on a 0 never halts
+    turing::State = 1;
+    turing::StepCount = 2147483647 - 2;
+    SetStepsPerTick("10");
+    f_->TuringUpdate(nullptr);
+    QCOMPARE(f_->lblCounter->text(), QString("Schritte: 2147483655"));
+    turing::StepCount = 4294967295 - 2;
+    f_->TuringUpdate(nullptr);
+    QCOMPARE(f_->lblCounter->text(), QString("Schritte: 4294967303"));
+  }
+
   void shiftTabFromTheWindowReachesTheTapeView() {
     fixture_->Click(f_->BtnStart);
     FormFixture::Key(Qt::Key_Backtab);
