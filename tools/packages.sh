@@ -4,7 +4,7 @@
 # The build, the fonts the window asks for, and the tools that check the installed tree and the
 # Debian package.
 turing_packages_build=(cmake make g++ libgtest-dev libbenchmark-dev qt6-base-dev
-  qt6-base-private-dev qt6-translations-l10n fonts-dejavu-core desktop-file-utils appstream dpkg-dev man-db)
+  qt6-base-private-dev qt6-translations-l10n fonts-dejavu-core desktop-file-utils appstream dpkg-dev man-db lintian debootstrap)
 
 ensure_packages() {
   local missing=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The installed tree and the Debian package, checked as a desktop and a package manager would:
 # installs into a temporary DESTDIR, validates the desktop entry and the AppStream metainfo,
-# starts the installed program offscreen and ends it with SIGTERM, builds the package and
-# reads its control data and contents.
+# starts the installed program offscreen and ends it with SIGTERM, builds the package, reads
+# its control data and contents and runs lintian on it.
 # Usage: check_install.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -34,13 +34,14 @@ root="$work/root$prefix"
 expected=(
   bin/turing-maschine
   share/applications/$id.desktop
-  share/doc/turing-maschine/LICENSE
+  share/doc/turing-maschine/changelog.gz
   share/doc/turing-maschine/copyright
   share/icons/hicolor/128x128/apps/$id.png
   share/icons/hicolor/256x256/apps/$id.png
   share/icons/hicolor/48x48/apps/$id.png
   share/icons/hicolor/scalable/apps/$id.svg
-  share/man/man1/turing-maschine.1
+  share/man/de/man1/turing-maschine.1.gz
+  share/man/man1/turing-maschine.1.gz
   share/metainfo/$id.metainfo.xml
 )
 actual=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
@@ -50,13 +51,14 @@ wanted=$(printf '%s\n' "${expected[@]}" | sort)
 
 echo "== desktop entry"
 desktop="$root/share/applications/$id.desktop"
-if ! out=$(desktop-file-validate "$desktop" 2>&1) || grep -Eq 'error|warning' <<<"$out"; then
+if ! out=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$out" ]; then
   fail "desktop-file-validate: $out"
 fi
 grep -qx 'Exec=turing-maschine' "$desktop" || fail "Exec is not the installed program"
 grep -qx "Icon=$id" "$desktop" || fail "Icon is not the installed icon"
 grep -qx 'Terminal=false' "$desktop" || fail "Terminal=false missing"
-grep -Eq '^Categories=.*Education;.*Science;' "$desktop" || fail "Categories lack Education;Science"
+grep -qx 'Categories=Education;ComputerScience;' "$desktop" ||
+  fail "Categories are not exactly one main category and its additional one"
 
 echo "== AppStream metainfo"
 if ! out=$(appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" 2>&1) ||
@@ -66,9 +68,11 @@ fi
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" \
   "$root/share/metainfo/$id.metainfo.xml" || fail "launchable does not name the desktop entry"
 
-echo "== manual page"
-man -l "$root/share/man/man1/turing-maschine.1" 2>/dev/null | grep -q 'turing-maschine' ||
-  fail "the manual page does not render"
+echo "== manual pages"
+man -l "$root/share/man/man1/turing-maschine.1.gz" 2>/dev/null | grep -q 'simulate a two-symbol' ||
+  fail "the English manual page does not render"
+man -l "$root/share/man/de/man1/turing-maschine.1.gz" 2>/dev/null | grep -q 'BESCHREIBUNG' ||
+  fail "the German manual page does not render"
 
 echo "== the installed program starts and closes"
 starts_and_closes "$root/bin/turing-maschine"
@@ -83,6 +87,18 @@ else
   for lib in libqt6core6 libqt6gui6 libqt6widgets6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
   done
+  grep -q 'qt6-translations-l10n' <<<"$depends" || fail "Depends lacks Qt's translations: $depends"
+  if command -v lintian >/dev/null; then
+    # Errors and warnings fail; info tags are shown too, so that they can be read.
+    lintian_out=$(lintian --display-info "$deb" 2>&1 | grep -v 'root privileges') || true
+    if grep -Eq '^[EW]: ' <<<"$lintian_out"; then
+      fail "lintian:"$'\n'"$lintian_out"
+    elif [ -n "$lintian_out" ]; then
+      echo "$lintian_out"
+    fi
+  else
+    fail "lintian is not installed"
+  fi
   dpkg-deb -x "$deb" "$work/deb"
   [ -x "$work/deb/usr/bin/turing-maschine" ] || fail "the package has no /usr/bin/turing-maschine"
   [ -f "$work/deb/usr/share/applications/$id.desktop" ] || fail "the package has no desktop entry"
