@@ -2,15 +2,94 @@
 #include "accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QLineEdit>
+#include <cstdlib>
 
 #include "form.h"
 #include "grid_accessible.h"
+#include "line_edit_accessible.h"
+#include "read_out_panel.h"
+#include "string_grid.h"
+#include "track_bar.h"
 
 namespace widgets {
 namespace {
 
+// The read-out panel as the window's status bar: its name is the read-outs as they stand, so
+// a screen reader's status bar command reads them at any time, and no name changes are sent.
+class ReadOutPanelAccessible final : public QAccessibleWidget {
+ public:
+  explicit ReadOutPanelAccessible(TReadOutPanel* panel)
+      : QAccessibleWidget(panel, QAccessible::StatusBar) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return static_cast<TReadOutPanel*>(widget())->Text();
+    return QAccessibleWidget::text(t);
+  }
+};
+
+// The panel's announcer: a notification that says the last announcement.
+class AnnouncerAccessible final : public QAccessibleWidget {
+ public:
+  explicit AnnouncerAccessible(TAnnouncer* announcer)
+      : QAccessibleWidget(announcer, QAccessible::Notification) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) return static_cast<TAnnouncer*>(widget())->Panel().Announcement();
+    return QAccessibleWidget::text(t);
+  }
+};
+
+// A track bar speaks what its position stands for: the value in the unit it sets, and the
+// value with its unit as the description that screen readers read on focus.
+class TrackBarAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit TrackBarAccessible(TTrackBar* track_bar)
+      : QAccessibleWidget(track_bar, QAccessible::Slider) {}
+  TTrackBar* TrackBar() const { return static_cast<TTrackBar*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Description && !TrackBar()->SpokenText().isEmpty()) {
+      return TrackBar()->SpokenText();
+    }
+    if (t == QAccessible::Value) return QString::number(TrackBar()->SpokenValue(TrackBar()->value()));
+    return QAccessibleWidget::text(t);
+  }
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QVariant currentValue() const override { return TrackBar()->SpokenValue(TrackBar()->value()); }
+  void setCurrentValue(const QVariant& value) override {
+    // The position whose value is nearest to the one asked for.
+    const int wanted = value.toInt();
+    int best = TrackBar()->minimum();
+    for (int p = TrackBar()->minimum(); p <= TrackBar()->maximum(); ++p) {
+      if (std::abs(TrackBar()->SpokenValue(p) - wanted) < std::abs(TrackBar()->SpokenValue(best) - wanted)) best = p;
+    }
+    TrackBar()->setValue(best);
+  }
+  QVariant maximumValue() const override { return TrackBar()->SpokenValue(TrackBar()->maximum()); }
+  QVariant minimumValue() const override { return TrackBar()->SpokenValue(TrackBar()->minimum()); }
+  QVariant minimumStepSize() const override { return 0; }
+};
+
 QAccessibleInterface* Factory(const QString& /*class_name*/, QObject* object) {
   if (QAccessibleInterface* grid = GridAccessibleFor(object)) return grid;
+  if (auto* panel = dynamic_cast<TReadOutPanel*>(object)) return new ReadOutPanelAccessible(panel);
+  if (auto* announcer = dynamic_cast<TAnnouncer*>(object)) return new AnnouncerAccessible(announcer);
+  if (auto* track_bar = dynamic_cast<TTrackBar*>(object)) return new TrackBarAccessible(track_bar);
+  // The grid's cell editor is named after the rule it edits; a name of its own would reach
+  // screen readers as a change before the editor's focus.
+  if (auto* edit = qobject_cast<QLineEdit*>(object)) {
+    if (auto* grid = dynamic_cast<TStringGrid*>(edit->parentWidget())) {
+      return LineEditAccessibleFor(edit, [grid] { return grid->EditorName(); });
+    }
+  }
+  // Every other edit box of the window.
+  if (auto* edit = qobject_cast<QLineEdit*>(object); edit != nullptr && edit->window() != nullptr &&
+                                                   dynamic_cast<TForm*>(edit->window()) != nullptr) {
+    return LineEditAccessibleFor(edit);
+  }
   // A form is a top-level window; a plain QWidget would be announced as a mere filler.
   if (auto* form = dynamic_cast<TForm*>(object); form != nullptr && form->isWindow()) {
     return new QAccessibleWidget(form, QAccessible::Window);

@@ -174,7 +174,7 @@ bool GridCellAccessible::IsRuleCell() const { return !Grid()->IsFixed(column_, r
 QString GridCellAccessible::text(QAccessible::Text t) const {
   if (t == QAccessible::Name || t == QAccessible::Value) return table_.Text(column_, row_);
   if (t == QAccessible::Description && IsRuleCell()) {
-    return table_.Text(0, row_) + QStringLiteral(", Zeichen ") + table_.Text(column_, 0);
+    return Grid()->CellPlace(column_, row_) + QStringLiteral(", bearbeitbar");
   }
   return {};
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <algorithm>
 
 #include "latin1_text.h"
@@ -85,14 +86,15 @@ class GridDelegate final : public QStyledItemDelegate {
     painter->restore();
   }
 
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
+  QWidget* createEditor(QWidget* /*viewport*/, const QStyleOptionViewItem& /*option*/,
                         const QModelIndex& index) const override {
-    auto* editor = new QLineEdit(parent);
+    // A child of the grid itself, not of its viewport, so that for assistive technology the
+    // editor's parent is the grid's table, which counts it among its children.
+    auto* editor = new QLineEdit(&grid_);
     editor->setFrame(false);
-    // Says which rule it edits, as the row and column headers do.
-    editor->setAccessibleName(FromLatin1(grid_.CellText(0, index.row())) +
-                              QStringLiteral(", Zeichen ") +
-                              FromLatin1(grid_.CellText(index.column(), 0)));
+    // Its text comes once it has the focus (see OpenEditor): screen readers take text and caret
+    // events that come before the focus for a silent move of their focus.
+    holding_text_ = true;
     const QPersistentModelIndex cell(index);
     connect(editor, &QLineEdit::textEdited, editor, [this, editor, cell](const QString& text) {
       const QString stored = Latin1Reading(text);
@@ -111,6 +113,7 @@ class GridDelegate final : public QStyledItemDelegate {
     // The view calls this again after every store write; rewriting an equal text would only
     // move the caret.
     auto* line = static_cast<QLineEdit*>(editor);
+    if (holding_text_) return;
     const QString text = index.data(Qt::EditRole).toString();
     if (line->text() != text) line->setText(text);
   }
@@ -122,7 +125,25 @@ class GridDelegate final : public QStyledItemDelegate {
 
   void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                             const QModelIndex& /*index*/) const override {
-    editor->setGeometry(option.rect);
+    // option.rect is in the viewport's coordinates; the editor lives in the grid's.
+    editor->setGeometry(
+        QRect(grid_.viewport()->mapTo(editor->parentWidget(), option.rect.topLeft()),
+              option.rect.size()));
+  }
+
+  // A closed editor stays, hidden, for a few seconds: screen readers handle the focus's return
+  // to the grid after the fact and look at the editor it came from; one already gone makes
+  // them say nothing at all.
+  void destroyEditor(QWidget* editor, const QModelIndex& /*index*/) const override {
+    constexpr int kLingerMilliseconds = 3000;
+    editor->hide();
+    QTimer::singleShot(kLingerMilliseconds, editor, &QObject::deleteLater);
+  }
+
+  // The editor has the focus: from now on it shows the cell's text.
+  void ReleaseText(QLineEdit* editor, const QModelIndex& index) {
+    holding_text_ = false;
+    setEditorData(editor, index);
   }
 
  protected:
@@ -153,6 +174,7 @@ class GridDelegate final : public QStyledItemDelegate {
  private:
   TStringGrid& grid_;
   mutable QPointer<QLineEdit> editor_;
+  mutable bool holding_text_ = false;
 };
 
 TStringGrid::TStringGrid(QWidget* parent)
@@ -195,6 +217,28 @@ void TStringGrid::NotifyAccessible(QAccessible::Event type, const QModelIndex& i
   QAccessible::updateAccessibility(&event);
 }
 
+QString TStringGrid::CellPlace(int column, int row) const {
+  return FromLatin1(CellText(0, row)) + QStringLiteral(", Zeichen ") +
+         FromLatin1(CellText(column, 0));
+}
+
+QString TStringGrid::EditorName() const {
+  const QModelIndex current = currentIndex();
+  return QStringLiteral("Bearbeitung der Regel für ") + CellPlace(current.column(), current.row());
+}
+
+void TStringGrid::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
+  // Qt tells assistive technology of the grid's own focus only after this handler; the current
+  // cell's focus must follow it, or screen readers announce the bare table.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (hasFocus()) NotifyAccessible(QAccessible::Focus, currentIndex());
+      },
+      Qt::QueuedConnection);
+}
+
 void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   if (hasFocus()) NotifyAccessible(QAccessible::Focus, current);
   // Skips QTableView's own, which would announce the cell under its header-view numbering.
@@ -229,6 +273,7 @@ void TStringGrid::OpenEditor(Opening opening) {
   if (!current.isValid() || IsFixed(current.column(), current.row())) return;
   edit(current);
   if (QLineEdit* editor = Editor()) {
+    delegate_->ReleaseText(editor, current);
     if (opening == Opening::SelectAll) {
       editor->selectAll();
     } else {

@@ -38,8 +38,14 @@ class TStringGrid final : public QTableView, public turing::CellReader, public t
   // The cell editor while it is open, nullptr otherwise.
   QLineEdit* Editor() const;
 
+  // "Zustand Z1, Zeichen 0": a rule cell's place, as its row and column headers name it.
+  QString CellPlace(int column, int row) const;
+  // What assistive technology calls the open editor: the rule of the current cell.
+  QString EditorName() const;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

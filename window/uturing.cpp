@@ -12,6 +12,7 @@
 #include "latin1_text.h"
 #include "machine_state.h"
 #include "paced_batch.h"
+#include "read_out_panel.h"
 #include "start_inscription.h"
 #include "step_engine.h"
 #include "string_grid.h"
@@ -72,6 +73,9 @@ void TFormMain::Loaded() {
   lblCounter = Control<widgets::TLabel>("lblCounter");
   lblOnes = Control<widgets::TLabel>("lblOnes");
   TuringTimer = Control<widgets::TTimer>("TuringTimer");
+  ReadOuts = new widgets::TReadOutPanel(this, {lblCounter, lblOnes});
+  tbDelay->SetSpokenValues({std::begin(kDelayMilliseconds), std::end(kDelayMilliseconds)},
+                           QStringLiteral("ms"));
 }
 
 void TFormMain::FormCreate(QObject* Sender) {
@@ -88,6 +92,12 @@ void TFormMain::RenderState(QObject* /*Sender*/) {
   lblCounter->SetCaption(QStringLiteral("Schritte: ") +
                          QString::number(static_cast<qlonglong>(turing::StepCount)));
   lblOnes->SetCaption(QStringLiteral("Anzahl '1': ") + QString::number(turing::CountOnes()));
+  if (ReadOuts != nullptr) ReadOuts->FollowLabels();
+}
+
+void TFormMain::AnnounceRunEnd() {
+  announce_pending_ = false;
+  ReadOuts->Announce();
 }
 
 turing::TMachineAction TFormMain::LookupAction(std::uint8_t symbol, std::uint8_t state) const {
@@ -101,6 +111,13 @@ void TFormMain::StartTimer(QObject* /*Sender*/) {
 }
 
 void TFormMain::StopTimer(QObject* /*Sender*/) {
+  if (TuringTimer->Enabled() || in_batch_) {
+    if (in_batch_) {
+      announce_pending_ = true;
+    } else {
+      AnnounceRunEnd();
+    }
+  }
   if (in_batch_) end_batch_ = true;
   BtnStart->SetEnabled(true);
   BtnReset->SetEnabled(true);
@@ -137,10 +154,12 @@ void TFormMain::TuringUpdate(QObject* Sender) {
     // the steps before the failing one left it.
     StopTimer(Sender);
     RenderState(Sender);
+    if (announce_pending_) AnnounceRunEnd();
     throw;
   }
   if (halted) StopTimer(Sender);
   RenderState(Sender);
+  if (announce_pending_) AnnounceRunEnd();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@ namespace widgets {
 class TButton;
 class TEdit;
 class TLabel;
+class TReadOutPanel;
 class TStringGrid;
 class TTimer;
 class TTrackBar;
@@ -43,6 +44,8 @@ class TFormMain final : public widgets::TForm {
   widgets::TLabel* lblCounter = nullptr;
   widgets::TLabel* lblOnes = nullptr;
   widgets::TTimer* TuringTimer = nullptr;
+  // What a screen reader reads of the counters: on demand, and once when a run ends.
+  widgets::TReadOutPanel* ReadOuts = nullptr;
 
   // Batches begun since the window opened; a tick that falls due inside a batch begins none.
   std::int64_t BatchesStarted() const { return batches_started_; }
@@ -55,7 +58,12 @@ class TFormMain final : public widgets::TForm {
  private:
   class BatchPauses;
 
+  // The end of a run is announced once the read-outs show it: at once for a click on Stop
+  // between ticks, after the final refresh when the batch stops the run itself.
+  void AnnounceRunEnd();
+
   bool in_batch_ = false;
+  bool announce_pending_ = false;
   bool end_batch_ = false;  // Stop or closing during a batch: it ends at its next pause
   std::int64_t batches_started_ = 0;
 };

@@ -15,6 +15,7 @@
 #include <qpa/qplatformintegration.h>
 
 #include "form_fixture.h"
+#include "read_out_panel.h"
 #include "machine_state.h"
 
 namespace {
@@ -117,7 +118,7 @@ class AccessibilityTest : public QObject {
     QAccessibleInterface* cell = table->cellAt(2, 1);  // state Z2, symbol 1
     QCOMPARE(cell->role(), QAccessible::Cell);
     QCOMPARE(cell->text(QAccessible::Name), QString("0,4,L"));
-    QCOMPARE(cell->text(QAccessible::Description), QString("Zustand Z2, Zeichen 1"));
+    QCOMPARE(cell->text(QAccessible::Description), QString("Zustand Z2, Zeichen 1, bearbeitbar"));
     QVERIFY(cell->state().editable);
     QAccessibleTableCellInterface* position = cell->tableCellInterface();
     QCOMPARE(position->columnHeaderCells().size(), 1);
@@ -165,13 +166,156 @@ class AccessibilityTest : public QObject {
     FormFixture::Key(Qt::Key_F2);
     QLineEdit* editor = f_->Tafel->Editor();
     QVERIFY(editor != nullptr);
-    QCOMPARE(Of(editor)->text(QAccessible::Name), QString("Zustand Z2, Zeichen 1"));
+    QCOMPARE(Of(editor)->text(QAccessible::Name),
+             QString("Bearbeitung der Regel für Zustand Z2, Zeichen 1"));
     QCOMPARE(Of(editor)->role(), QAccessible::EditableText);
     // The editor has the focus now, not the cell under it, and is found from the grid down.
     QVERIFY(!Of(f_->Tafel)->tableInterface()->cellAt(2, 1)->state().focused);
     QCOMPARE(Of(f_->Tafel)->focusChild(), Of(editor));
     QCOMPARE(Of(f_->Tafel)->child(Of(f_->Tafel)->childCount() - 1), Of(editor));
     QCOMPARE(Of(f_->Tafel)->indexOfChild(Of(editor)), 21);
+    // Every object from the editor up to the window is its parent's child at the index the
+    // parent gives it.
+    QAccessibleInterface* iface = Of(editor);
+    int levels = 0;
+    while (iface->role() != QAccessible::Window) {
+      QAccessibleInterface* parent = iface->parent();
+      QVERIFY(parent != nullptr);
+      const int index = parent->indexOfChild(iface);
+      QVERIFY2(index >= 0, qPrintable(parent->text(QAccessible::Name)));
+      QCOMPARE(parent->child(index), iface);
+      iface = parent;
+      ++levels;
+    }
+    QCOMPARE(levels, 2);  // editor, grid, window
+  }
+
+  // However the editor opens, its focus comes first, then its text and caret: screen readers
+  // take text and caret events of an object without the focus for a silent move.
+  void editorsFocusComesBeforeItsTextAndCaret_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("F2") << "F2";
+    QTest::newRow("Enter") << "Enter";
+    QTest::newRow("typed character") << "type";
+    QTest::newRow("click on the current cell") << "click";
+  }
+  void editorsFocusComesBeforeItsTextAndCaret() {
+    QFETCH(QString, how);
+    fixture_->ClickCell(1, 2);
+    events_.clear();
+    if (how == "F2") FormFixture::Key(Qt::Key_F2);
+    if (how == "Enter") FormFixture::Key(Qt::Key_Return);
+    if (how == "type") FormFixture::Type("1");
+    if (how == "click") fixture_->ClickCell(1, 2);
+    QLineEdit* editor = f_->Tafel->Editor();
+    QVERIFY(editor != nullptr);
+    std::vector<QAccessible::Event> editor_events;
+    for (const SeenEvent& e : events_) {
+      if (e.object == editor) editor_events.push_back(e.type);
+    }
+    // Events of the editor before it is shown (its creation) are not read; from then on its
+    // focus comes first, and its text arrives after it.
+    const auto shown = std::find(editor_events.begin(), editor_events.end(), QAccessible::ObjectShow);
+    QVERIFY(shown != editor_events.end());
+    QVERIFY(shown + 1 != editor_events.end());
+    QCOMPARE(*(shown + 1), QAccessible::Focus);
+    const auto content = [](QAccessible::Event type) {
+      return type == QAccessible::TextInserted || type == QAccessible::TextUpdated;
+    };
+    QVERIFY(std::none_of(editor_events.begin(), shown, content));
+    const auto textual = [](QAccessible::Event type) {
+      return type == QAccessible::TextCaretMoved || type == QAccessible::TextInserted ||
+             type == QAccessible::TextUpdated || type == QAccessible::TextSelectionChanged;
+    };
+    QVERIFY(std::any_of(editor_events.begin(), editor_events.end(), textual));
+    const QString holds = how == "type" ? "1" : "1,2,R";
+    QAccessibleTextInterface* text = Of(editor)->textInterface();
+    QCOMPARE(text->text(0, text->characterCount()), holds);
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->textAtOffset(text->characterCount() - 1, QAccessible::LineBoundary, &start, &end),
+             holds);  // one line, the whole rule
+    text->attributes(0, &start, &end);
+    QCOMPARE(end - start, holds.size());
+  }
+
+  // Focus entering the grid, by Tab or when the editor closes, names the current cell after
+  // the grid's own focus.
+  void focusEnteringTheGridAnnouncesTheCurrentCell() {
+    QAccessibleInterface* grid = Of(f_->Tafel);
+    const auto cell_focus_after_grid = [&] {
+      QCoreApplication::processEvents();
+      const auto grid_focus = std::find_if(events_.begin(), events_.end(), [&](const SeenEvent& e) {
+        return e.object == f_->Tafel && e.type == QAccessible::Focus && e.child < 0;
+      });
+      return std::any_of(grid_focus, events_.end(), [&](const SeenEvent& e) {
+        return e.object == f_->Tafel && e.type == QAccessible::Focus &&
+               grid->child(e.child) == grid->tableInterface()->cellAt(0, 0);
+      });
+    };
+    events_.clear();
+    FormFixture::Key(Qt::Key_Backtab);  // from "Maschine starten" back to the grid
+    QCOMPARE(FormFixture::Focus(), f_->Tafel);
+    QVERIFY(cell_focus_after_grid());
+    FormFixture::Key(Qt::Key_F2);
+    events_.clear();
+    FormFixture::Key(Qt::Key_Return);  // closes the editor, in a queued call
+    QTRY_COMPARE(FormFixture::Focus(), f_->Tafel);
+    QVERIFY(cell_focus_after_grid());
+  }
+
+  // The read-outs: a status bar that says them as they stand, and one notification when a run
+  // ends, whether the machine halts or is stopped; none for Stop while stopped.
+  void endOfARunIsAnnouncedOnce() {
+    QAccessibleInterface* status = Of(f_->ReadOuts);
+    QCOMPARE(status->role(), QAccessible::StatusBar);
+    QCOMPARE(status->text(QAccessible::Name), QString("Schritte: 0, Anzahl '1': 0"));
+    QObject* announcer = f_->ReadOuts->Announcer();
+    QCOMPARE(Of(announcer)->role(), QAccessible::Notification);
+    const auto announcements = [&] {
+      return std::count_if(events_.begin(), events_.end(), [&](const SeenEvent& e) {
+        return e.object == announcer && e.type == QAccessible::ObjectShow;
+      });
+    };
+
+    f_->Tafel->SetCellText(1, 2, "1,0,R");  // Z1 on a 0 halts after writing a 1
+    turing::StepsPerTick = 10;
+    f_->TuringTimer->SetInterval(1);
+    events_.clear();
+    fixture_->Click(f_->BtnStart);
+    QTRY_VERIFY(!f_->TuringTimer->Enabled());
+    QCOMPARE(announcements(), 1);
+    QCOMPARE(Of(announcer)->text(QAccessible::Name), QString("Schritte: 2, Anzahl '1': 1"));
+    QCOMPARE(status->text(QAccessible::Name), QString("Schritte: 2, Anzahl '1': 1"));
+
+    events_.clear();
+    fixture_->Click(f_->BtnStop);  // stopped already
+    QCOMPARE(announcements(), 0);
+
+    f_->Tafel->SetCellText(1, 2, "1,1,R");  // never halts
+    f_->TuringTimer->SetInterval(100000);
+    fixture_->Click(f_->BtnReset);
+    QVERIFY(!f_->ReadOuts->Announcer()->isVisible());  // the old announcement is withdrawn
+    fixture_->Click(f_->BtnStart);
+    events_.clear();
+    fixture_->Click(f_->BtnStop);
+    QCOMPARE(announcements(), 1);
+    QCOMPARE(Of(announcer)->text(QAccessible::Name), QString("Schritte: 0, Anzahl '1': 0"));
+  }
+
+  // The delay slider says the delay it stands for, not its bare position.
+  void sliderSpeaksItsDelay() {
+    QAccessibleInterface* slider = Of(f_->tbDelay);
+    QCOMPARE(slider->text(QAccessible::Name), QString("Verzögerung"));
+    QCOMPARE(slider->text(QAccessible::Description), QString("1 ms"));
+    QCOMPARE(slider->valueInterface()->currentValue().toInt(), 1);
+    f_->tbDelay->setFocus();
+    FormFixture::Key(Qt::Key_Right);
+    QCOMPARE(slider->text(QAccessible::Description), QString("50 ms"));
+    QCOMPARE(slider->valueInterface()->currentValue().toInt(), 50);
+    QCOMPARE(slider->valueInterface()->maximumValue().toInt(), 1000);
+    slider->valueInterface()->setCurrentValue(480);
+    QCOMPARE(f_->tbDelay->value(), 4);
   }
 
   void reportOpensOverTheWindowThatIsActive() {

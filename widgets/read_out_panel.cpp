@@ -1,0 +1,61 @@
+// The read-out panel and its notification.
+#include "read_out_panel.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QStringList>
+
+namespace widgets {
+namespace {
+
+// Nothing of it is drawn and no click stops at it; the focus never lands on it.
+void MakeUnseen(QWidget* widget) {
+  widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+  widget->setAttribute(Qt::WA_NoSystemBackground);
+  widget->setAutoFillBackground(false);
+  widget->setFocusPolicy(Qt::NoFocus);
+}
+
+}  // namespace
+
+TAnnouncer::TAnnouncer(QWidget* parent, const TReadOutPanel& panel)
+    : QWidget(parent), panel_(panel) {
+  MakeUnseen(this);
+  hide();
+}
+
+// The announcer is the panel's sibling, not its child: the status bar then reads the read-outs
+// once, not once more with the last announcement.
+TReadOutPanel::TReadOutPanel(QWidget* parent, QList<QLabel*> labels)
+    : QWidget(parent), labels_(std::move(labels)), announcer_(new TAnnouncer(parent, *this)) {
+  MakeUnseen(this);
+  FollowLabels();
+  lower();  // under the labels, so that they stay what the pointer and the eye find
+  announcer_->lower();
+  show();
+}
+
+QString TReadOutPanel::Text() const {
+  QStringList captions;
+  for (const QLabel* label : labels_) captions << label->text();
+  return captions.join(QStringLiteral(", "));
+}
+
+void TReadOutPanel::FollowLabels() {
+  QRect area;
+  for (const QLabel* label : labels_) area |= label->geometry();
+  if (area != geometry()) setGeometry(area);
+  if (announcer_->geometry() != area) announcer_->setGeometry(area);
+  if (announcer_->isVisible() && Text() != announcement_) announcer_->hide();
+}
+
+void TReadOutPanel::Announce() {
+  FollowLabels();
+  announcement_ = Text();
+  // A notification that appears is spoken by screen readers even when it has no focus; hiding
+  // it first lets the same one appear again.
+  announcer_->hide();
+  announcer_->show();
+}
+
+}  // namespace widgets
