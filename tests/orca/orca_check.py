@@ -1,0 +1,324 @@
+#!/usr/bin/python3
+"""What a blind user hears: the program under Xvfb with the real Orca screen reader.
+
+Starts Xvfb, the accessibility bus and the program, then Orca with a silent speech back end
+and its debug log on (silent_orca.py), drives the window with real keys (xdotool) and checks
+what Orca says: its SPEECH OUTPUT lines, read while it runs. Every wait is a bounded poll of
+that log. On a failure it prints everything Orca said.
+
+Run inside a D-Bus session: dbus-run-session -- orca_check.py PROGRAM [TRANSCRIPT]
+Exits 0 when every check passes, 1 when one fails, 77 when Orca or a tool is missing; writes
+all that Orca said to TRANSCRIPT where given.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# "SPEECH OUTPUT: 'text'{'established': False}", or with a blank before the voice's brace.
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(\{'established.*|\[\].*)?$")
+
+
+class CheckFailed(Exception):
+    pass
+
+
+class Session:
+    def __init__(self, program, work):
+        self.program = program
+        self.work = work
+        self.log_path = os.path.join(work, "orca.log")
+        self.processes = []
+        self.heard = []  # utterances in order
+        self.cursor = 0  # utterances already matched
+        self.log_offset = 0
+        self.partial = ""
+        self.env = dict(os.environ)
+
+    # -- processes --------------------------------------------------------------------------
+
+    def start(self, args, **kwargs):
+        process = subprocess.Popen(args, stdin=subprocess.DEVNULL, env=self.env, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def start_display(self):
+        read_end, write_end = os.pipe()
+        xvfb = self.start(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        if not number.strip():
+            raise CheckFailed("Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        return xvfb
+
+    def stop_all(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+        for process in reversed(self.processes):
+            try:
+                process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+    # -- what Orca said ---------------------------------------------------------------------
+
+    def read_log(self):
+        try:
+            with open(self.log_path, encoding="utf-8", errors="replace") as log:
+                log.seek(self.log_offset)
+                data = log.read()
+                self.log_offset = log.tell()
+        except FileNotFoundError:
+            return ""
+        text = self.partial + data
+        lines = text.split("\n")
+        self.partial = lines.pop()
+        for line in lines:
+            match = SPEECH.search(line)
+            if match:
+                self.heard.append(match.group(1))
+        return data
+
+    def wait_for_log(self, needle, timeout):
+        deadline = time.monotonic() + timeout
+        seen = ""
+        while time.monotonic() < deadline:
+            seen += self.read_log()
+            if needle in seen or any(needle in u for u in self.heard):
+                return
+            time.sleep(0.05)
+        raise CheckFailed("Orca's log never said %r" % needle)
+
+    def expect(self, what, text, timeout=10.0, exact=False):
+        """Waits until Orca says an utterance containing `text` (or just `text`), after the
+        last one matched."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.read_log()
+            for i in range(self.cursor, len(self.heard)):
+                heard = self.heard[i].rstrip(". ")
+                if (heard == text) if exact else (text in self.heard[i]):
+                    self.cursor = i + 1
+                    print("  ok: %s: %r" % (what, self.heard[i]))
+                    return
+            if time.monotonic() >= deadline:
+                raise CheckFailed("%s: Orca never said %r" % (what, text))
+            time.sleep(0.05)
+
+    def settle(self, quiet=0.4, timeout=5.0):
+        """Waits until Orca has said nothing new for `quiet` seconds."""
+        deadline = time.monotonic() + timeout
+        count = len(self.heard)
+        last = time.monotonic()
+        while time.monotonic() < deadline:
+            self.read_log()
+            if len(self.heard) != count:
+                count = len(self.heard)
+                last = time.monotonic()
+            elif time.monotonic() - last >= quiet:
+                return
+            time.sleep(0.05)
+
+    def skip_heard(self):
+        self.read_log()
+        self.cursor = len(self.heard)
+
+    # -- keys -------------------------------------------------------------------------------
+
+    def keys(self, *names):
+        subprocess.run(["xdotool", "key", "--delay", "60"] + list(names), env=self.env,
+                       check=True)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "type", "--delay", "60", text], env=self.env, check=True)
+
+
+def run_check(session):
+    session.start_display()
+    for name in ("HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+        path = os.path.join(session.work, name.lower())
+        os.makedirs(path, mode=0o700)
+        session.env[name] = path
+    session.env["GSETTINGS_BACKEND"] = "memory"
+    session.env.pop("QT_QPA_PLATFORM", None)
+    session.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+    session.env["LANG"] = "C.UTF-8"
+
+    session.start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(0.5)
+    session.start([session.program], stdout=subprocess.DEVNULL,
+                  stderr=open(os.path.join(session.work, "program.log"), "w"))
+    session.start(["/usr/bin/python3", os.path.join(HERE, "silent_orca.py"),
+                   "--debug-file=" + session.log_path, "-u",
+                   os.path.join(session.work, "orca-settings"), "-d", "braille"],
+                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    session.wait_for_log("Starting ATSPI registry", 30)
+
+    # The window, given the keyboard focus as a window manager would.
+    deadline = time.monotonic() + 15
+    window = ""
+    while not window and time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--name", "Fleißiger Biber"],
+                               env=session.env, capture_output=True, text=True)
+        window = found.stdout.split()[0] if found.stdout.split() else ""
+        time.sleep(0.1)
+    if not window:
+        raise CheckFailed("the window did not open")
+    subprocess.run(["xdotool", "windowfocus", window], env=session.env, check=False)
+
+    print("== the window opens")
+    session.expect("window", "Turing-Maschine: Fleißiger Biber frame")
+    session.expect("focused button", "Maschine starten push button")
+    session.settle()
+
+    print("== Tab through every control")
+    for name, role_text in [
+        ("Maschine stoppen", "Maschine stoppen push button"),
+        ("Verzögerung", "Verzögerung:  slider"),
+        ("the slider's delay", "1 ms"),
+        ("Schritte pro Zeiteinheit", "Schritte pro Zeiteinheit:  text"),
+        ("Zurücksetzen", "Zurücksetzen push button"),
+        ("Startinschrift", "Startinschrift text"),
+        ("Bandinschrift", "Bandinschrift text"),
+        ("Turing-Tafel", "Turing-Tafel"),
+        ("its size", "table with 6 rows 2 columns"),
+        ("its current cell", "Zustand Z0, Zeichen 0, bearbeitbar"),
+        ("Maschine starten", "Maschine starten push button"),
+    ]:
+        if name not in ("the slider's delay", "its size", "its current cell"):
+            session.settle(0.2)
+            session.keys("Tab")
+        session.expect("Tab: " + name, role_text)
+
+    print("== the grid and its editor")
+    session.settle()
+    session.keys("shift+Tab")
+    session.expect("grid again", "Zustand Z0, Zeichen 0, bearbeitbar")
+    session.settle()
+    session.keys("F2")
+    session.expect("F2 opens the editor", "Bearbeitung der Regel für Zustand Z0, Zeichen 0 text")
+    session.expect("what it holds", "0,1,S")
+    session.settle()
+    session.keys("Return")
+    session.expect("Enter closes it: the cell again", "Zustand Z0, Zeichen 0, bearbeitbar")
+    session.settle()
+    session.keys("Down")
+    session.expect("Down", "Zustand Z1, Zeichen 0, bearbeitbar")
+    session.settle()
+    session.type("1")
+    session.expect("a typed character opens the editor",
+                   "Bearbeitung der Regel für Zustand Z1, Zeichen 0 text")
+    session.settle()
+    session.type(",2,R")  # the rule as it was
+    session.settle()
+    session.keys("Return")
+    session.expect("the cell holds the rule again", "1,2,R")
+    session.settle()
+
+    print("== the slider says its delay")
+    session.keys("Tab", "Tab", "Tab")
+    session.expect("slider", "Verzögerung:  slider")
+    session.expect("slider's delay on focus", "1 ms")
+    session.settle()
+    session.keys("Right")
+    session.expect("slider moved", "50", exact=True)
+    session.settle()
+    session.keys("Left")  # back to 1 ms for the run
+    session.expect("slider back", "1", exact=True)
+    session.settle()
+
+    print("== a run of the default program to its halt")
+    session.keys("Tab")
+    session.expect("steps per tick", "Schritte pro Zeiteinheit:  text")
+    session.settle()
+    session.keys("ctrl+a")
+    session.type("2147483647")
+    session.settle()
+    session.keys("shift+Tab", "shift+Tab", "shift+Tab")
+    session.expect("back on the start button", "Maschine starten push button")
+    session.settle()
+    session.skip_heard()
+    session.keys("space")
+    session.expect("the end of the run", "Schritte: 2133493, Anzahl '1': 1915", timeout=60)
+    session.settle()
+    session.keys("Insert+KP_Enter", "Insert+KP_Enter")  # Orca: read the status bar
+    session.expect("the read-outs on demand", "Schritte: 2133493, Anzahl '1': 1915 statusbar")
+    session.settle()
+
+    print("== a bad rule's report")
+    # The focus is on the window itself after Start; Tab reaches the grid first.
+    session.keys("Tab")
+    session.expect("grid", "Zustand Z1, Zeichen 0, bearbeitbar")
+    session.settle()
+    session.type("1,x,R")
+    session.settle()
+    session.keys("Return")
+    session.settle()
+    session.keys("Tab")
+    session.expect("start button", "Maschine starten push button")
+    session.settle()
+    session.keys("space")
+    session.expect("the report", "'x' ist kein gültiger Integerwert.")
+    session.settle()
+    session.keys("Return")  # OK
+    session.settle()
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        print("usage: orca_check.py PROGRAM [TRANSCRIPT]", file=sys.stderr)
+        return 2
+    missing = [tool for tool in ("orca", "Xvfb", "xdotool") if shutil.which(tool) is None]
+    if not os.path.exists("/usr/libexec/at-spi-bus-launcher"):
+        missing.append("at-spi-bus-launcher")
+    if missing:
+        print("SKIPPED: the screen reader check needs " + ", ".join(missing))
+        return 77
+    if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
+        print("orca_check.py must run inside dbus-run-session", file=sys.stderr)
+        return 2
+    started = time.monotonic()
+    work = tempfile.mkdtemp(prefix="turing-orca.")
+    session = Session(os.path.abspath(sys.argv[1]), work)
+    try:
+        run_check(session)
+    except CheckFailed as failure:
+        session.read_log()
+        print("FAIL: %s" % failure)
+        print("What Orca said:")
+        for utterance in session.heard:
+            print("  " + utterance)
+        return 1
+    finally:
+        session.stop_all()
+        session.read_log()
+        if len(sys.argv) == 3:
+            with open(sys.argv[2], "w", encoding="utf-8") as transcript:
+                transcript.write("\n".join(session.heard) + "\n")
+        shutil.rmtree(work, ignore_errors=True)
+    print("the screen reader check passed in %.1f s" % (time.monotonic() - started))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
