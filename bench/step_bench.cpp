@@ -3,10 +3,15 @@
 // engine; and the cost of a one-step batch.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
+#include "corpus.h"
 #include "cell_table.h"
 #include "exact_step.h"
 #include "machine_state.h"
@@ -19,47 +24,54 @@ namespace {
 
 const bench::Machine* const kMachines[] = {&bench::kDefault, &bench::kChampion, &bench::kCounter};
 
-// The bare loop: a packed table indexed by state * 2 + symbol, a pointer for the head, no
-// checks but the halt.
+// The bare loop: a packed 12-entry table indexed by state * 2 + symbol with the state
+// premultiplied, a pointer for the head, no checks but the halt and the step limit. It is the
+// yardstick every factor is quoted against, so it must be as fast as any plain one-step loop.
 struct Packed {
+  std::ptrdiff_t move;
+  std::uint32_t next2;  // next state * 2
   char write;
-  std::int8_t move;
-  std::uint8_t next2;  // next state * 2
 };
 
-void BM_BareLoop(benchmark::State& state) {
-  const bench::Machine& machine = *kMachines[state.range(0)];
+std::array<Packed, 12> PackRules(const bench::Machine& machine) {
   std::array<Packed, 12> table{};
   for (int q = 0; q < 6; ++q) {
     for (int s = 0; s < 2; ++s) {
       const std::string_view r =
           machine.rules[static_cast<std::size_t>(q)][static_cast<std::size_t>(s)];
       table[static_cast<std::size_t>(q) * 2 + static_cast<std::size_t>(s)] = {
-          r[0],
-          static_cast<std::int8_t>(r[4] == 'L'   ? -1
-                                   : r[4] == 'R' ? 1
-                                                 : 0),
-          static_cast<std::uint8_t>((r[2] - '0') * 2)};
+          r[4] == 'L' ? -1 : r[4] == 'R' ? 1 : 0, static_cast<std::uint32_t>((r[2] - '0') * 2),
+          r[0]};
     }
   }
+  return table;
+}
+
+// Runs the machine from a fresh tape for at most its step count; the steps made.
+std::int64_t BareRun(const std::array<Packed, 12>& table, std::int32_t limit,
+                     std::vector<char>& tape) {
+  tape.assign(100000, '0');
+  char* p = tape.data() + 49999;
+  std::uint32_t q2 = 0;
+  std::int32_t n = 0;
+  while (n < limit) {
+    const Packed& r = table[q2 + (static_cast<unsigned char>(*p) & 1U)];
+    *p = r.write;
+    p += r.move;
+    q2 = r.next2;
+    ++n;
+    if (q2 == 0) break;
+  }
+  benchmark::DoNotOptimize(p);
+  return n;
+}
+
+void BM_BareLoop(benchmark::State& state) {
+  const bench::Machine& machine = *kMachines[state.range(0)];
+  const std::array<Packed, 12> table = PackRules(machine);
   std::vector<char> tape;
   std::int64_t steps = 0;
-  for (auto _ : state) {
-    tape.assign(100000, '0');
-    char* p = tape.data() + 49999;
-    unsigned q2 = 0;
-    std::int32_t n = 0;
-    const std::int32_t limit = machine.steps;
-    do {
-      const Packed r = table[q2 + static_cast<unsigned>(*p - '0')];
-      *p = r.write;
-      p += r.move;
-      q2 = r.next2;
-      ++n;
-    } while (q2 != 0 && n < limit);
-    benchmark::DoNotOptimize(p);
-    steps += n;
-  }
+  for (auto _ : state) steps += BareRun(table, machine.steps, tape);
   if (steps != std::int64_t{machine.steps} * state.iterations()) state.SkipWithError("wrong count");
   state.SetItemsProcessed(steps);
   state.SetLabel(machine.name);
@@ -120,7 +132,7 @@ BENCHMARK(BM_PlainEngine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompiledLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompiledWithRuns)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Blocks)
-    ->ArgsProduct({{0, 1, 2}, {2, 3, 4, 5, 6, 7, 8}})
+    ->ArgsProduct({{0, 1, 2}, {2, 4, 6, 8, 12, 16}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullEngine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
@@ -135,6 +147,76 @@ void BM_OneStepBatch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OneStepBatch);
+
+// The corpus: every machine run cold (a fresh engine, as after a rule change) and through the
+// bare loop, best of three each; prints each machine's factor and the median, geomean, p10
+// and minimum of the factors.
+void BM_Corpus(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> factors;
+  std::vector<char> tape;
+  for (auto _ : state) {
+    factors.clear();
+    std::printf("%-22s %12s %10s %10s %8s\n", "machine", "steps", "bare M/s", "engine M/s",
+                "factor");
+    for (const bench::Machine& machine : bench::kCorpus) {
+      const std::array<Packed, 12> table = PackRules(machine);
+      double bare = 1e30;
+      double fast = 1e30;
+      std::int64_t steps = 0;
+      for (int round = 0; round < 3; ++round) {
+        const Clock::time_point t0 = Clock::now();
+        steps = BareRun(table, machine.steps, tape);
+        const Clock::time_point t1 = Clock::now();
+        turing::CellTable rules;
+        bench::Load(machine, rules);
+        turing::ResetMachine();
+        turing::StepEngine engine;
+        const Clock::time_point t2 = Clock::now();
+        const turing::RunResult r = engine.Run(rules, machine.steps);
+        const Clock::time_point t3 = Clock::now();
+        if (r.steps != steps) state.SkipWithError("the engine and the bare loop disagree");
+        bare = std::min(bare, std::chrono::duration<double>(t1 - t0).count());
+        fast = std::min(fast, std::chrono::duration<double>(t3 - t2).count());
+      }
+      const double factor = bare / fast;
+      factors.push_back(factor);
+      std::printf("%-22s %12lld %10.0f %10.0f %7.1fx\n", machine.name,
+                  static_cast<long long>(steps), static_cast<double>(steps) / bare / 1e6,
+                  static_cast<double>(steps) / fast / 1e6, factor);
+    }
+  }
+  std::vector<double> sorted = factors;
+  std::sort(sorted.begin(), sorted.end());
+  double log_sum = 0;
+  for (const double f : sorted) log_sum += std::log(f);
+  const auto at = [&](double q) { return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))]; };
+  state.counters["machines"] = static_cast<double>(sorted.size());
+  state.counters["median"] = at(0.5);
+  state.counters["geomean"] = std::exp(log_sum / static_cast<double>(sorted.size()));
+  state.counters["p10"] = at(0.1);
+  state.counters["min"] = sorted.front();
+  std::printf("median %.1fx, geomean %.1fx, p10 %.1fx, min %.1fx over %zu machines\n", at(0.5),
+              std::exp(log_sum / static_cast<double>(sorted.size())), at(0.1), sorted.front(),
+              sorted.size());
+}
+BENCHMARK(BM_Corpus)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The first 65,536 steps after a rule change, against the bare loop over the same steps.
+void BM_FirstStepsAfterARuleChange(benchmark::State& state) {
+  const bench::Machine& machine = *kMachines[state.range(0)];
+  turing::CellTable rules;
+  bench::Load(machine, rules);
+  std::int64_t steps = 0;
+  for (auto _ : state) {
+    turing::ResetMachine();
+    turing::StepEngine engine;  // cold
+    steps += engine.Run(rules, 65536).steps;
+  }
+  state.SetItemsProcessed(steps);
+  state.SetLabel(machine.name);
+}
+BENCHMARK(BM_FirstStepsAfterARuleChange)->DenseRange(0, 2);
 
 void BM_RunStepsCellTable(benchmark::State& state) {
   turing::CellTable rules;

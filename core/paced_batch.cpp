@@ -13,7 +13,7 @@ using Clock = std::chrono::steady_clock;
 
 // Parts start small enough for the slowest path and adapt to take about a millisecond.
 constexpr std::uint32_t kFirstPart = 1U << 16;
-constexpr std::uint32_t kSmallestPart = 1U << 12;
+constexpr std::uint32_t kSmallestPart = kBlockBatchMinimum;
 constexpr std::uint32_t kLargestPart = 1U << 30;
 constexpr auto kPartTooShort = std::chrono::microseconds(500);
 constexpr auto kPartTooLong = std::chrono::microseconds(2000);

@@ -3,31 +3,70 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "cell_reader.h"
 #include "exact_step.h"
 
 namespace turing {
 
+// Below this many steps a batch runs the compiled loop alone: blocks do not pay back their
+// set-up. The paced batch never runs a part smaller than this.
+inline constexpr std::uint32_t kBlockBatchMinimum = 4096;
+
+// Which fast paths the engine may take; the results are the same whichever it takes.
+struct EngineOptions {
+  bool cross_runs = true;
+  // 0: the engine chooses the block size and whether blocks pay; -1: no blocks; 2 to 16:
+  // always blocks of that size.
+  int block_size = 0;
+};
+
+// What the chooser did, for the tests and the benchmark.
+struct EngineStats {
+  std::uint64_t trials = 0;       // stretches run to measure a candidate
+  int chosen_block_size = 0;      // 0: no blocks
+  std::uint32_t memo_generation = 0;
+};
+
+// The engine's options, its memo of block transitions and its chooser, in one object. The
+// machine itself stays module-level; RunSteps uses the default engine.
+class StepEngine {
+ public:
+  StepEngine();
+  ~StepEngine();
+  StepEngine(const StepEngine&) = delete;
+  StepEngine& operator=(const StepEngine&) = delete;
+
+  // At most max_steps steps over the module-level machine: whether the part ended at a halt
+  // and how many steps it made. Errors as RunSteps.
+  RunResult Run(const CellReader& rules, std::int32_t max_steps);
+
+  // Throws TuringError for a block size other than -1, 0 and 2 to 16.
+  void SetOptions(const EngineOptions& options);
+  const EngineOptions& Options() const;
+  EngineStats Stats() const;
+  // For the test of the memo's generation counter: the next rule change starts from here.
+  void SetMemoGeneration(std::uint32_t generation);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+StepEngine& DefaultEngine();
+
 // Runs at most StepsPerTick steps with the rules read from `rules`; true if the batch ended
 // because the machine entered state 0. A failing step (a non-digit tape symbol or next-state
-// character, or a move off an end of the tape) throws TuringError and changes nothing; the
-// steps before it stand.
+// character, a rule the table cannot hold, or a move off an end of the tape) throws TuringError
+// and changes nothing; the steps before it stand.
 bool RunSteps(const CellReader& rules);
 
 // The same for at most max_steps steps, so that a caller can run one long batch in parts: the
 // result tells whether the part ended at a halt and how many steps it made.
 RunResult RunStepsUpTo(const CellReader& rules, std::int32_t max_steps);
 
-// Which fast paths the engine may take; the results are the same whichever it takes.
-struct EngineOptions {
-  bool cross_runs = true;
-  // 0: the engine chooses the block size and whether blocks pay; -1: no blocks; 2 to 8: always
-  // blocks of that size.
-  int block_size = 0;
-};
-
-// For the tests and the benchmark, which compare the paths.
+// The default engine's options, for the tests and the benchmark, which compare the paths.
 void SetEngineOptions(const EngineOptions& options);
 EngineOptions GetEngineOptions();
 

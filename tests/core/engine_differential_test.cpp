@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "block_machine.h"
 #include "cell_table.h"
 #include "engine_oracle.h"
 #include "exact_step.h"
@@ -34,7 +33,7 @@ class EngineOptionsGuard {
 const std::vector<EngineOptions> kAllOptions = [] {
   std::vector<EngineOptions> all;
   for (const bool runs : {false, true}) {
-    for (int k = -1; k <= kMaxBlockSize; ++k) {
+    for (int k = -1; k <= 16; ++k) {
       if (k == 1) continue;
       all.push_back({runs, k});
     }
@@ -224,6 +223,59 @@ TEST(EngineDifferential, CountPassesThe32BitBoundaries) {
   }
 }
 
+TEST(EngineOptions, BlockSizesOutsideTheRangeAreRefused) {
+  StepEngine engine;
+  for (const int k : {-2, 1, 17, 1000}) {
+    EXPECT_THROW(engine.SetOptions({true, k}), TuringError) << k;
+  }
+  for (const int k : {-1, 0, 2, 16}) EXPECT_NO_THROW(engine.SetOptions({true, k})) << k;
+  EXPECT_EQ(engine.Options().block_size, 16);
+}
+
+// The memo's generation counter wrapping after its last value: the slots are cleared, and a
+// rule set whose transitions were remembered under an old generation is not answered from them.
+TEST(EngineDifferential, MemoGenerationWrapsCleanly) {
+  RandomMachines random(99);
+  CellTable rules;
+  StepEngine engine;
+  engine.SetOptions({true, 8});
+  engine.SetMemoGeneration((1U << 23) - 3);
+  for (int change = 0; change < 8; ++change) {
+    random.Program(rules);
+    random.Tape();
+    const MachineSnapshot start = MachineSnapshot::Take();
+    const BatchOutcome expected = RunCatching([&] { return RunStepsPlain(rules, 50000); });
+    const MachineSnapshot expected_end = MachineSnapshot::Take();
+    start.Restore();
+    const BatchOutcome got = RunCatching([&] { return engine.Run(rules, 50000); });
+    ASSERT_EQ(got, expected) << "change " << change;
+    ASSERT_TRUE(MachineSnapshot::Take() == expected_end) << "change " << change;
+  }
+  EXPECT_LT(engine.Stats().memo_generation, 8U);  // wrapped and counting again
+}
+
+// A machine's own engine keeps each size's transitions while other sizes are tried, and a rule
+// set that comes back is run right, whichever transitions the memo still holds.
+TEST(EngineDifferential, RuleSetsThatComeBackRunRight) {
+  CellTable busy;
+  CellTable other;
+  FillDefaultProgram(busy);
+  FillDefaultProgram(other);
+  other.SetCellText(1, 3, "1,1,R");
+  StepEngine engine;
+  for (int round = 0; round < 6; ++round) {
+    const CellTable& rules = round % 2 == 0 ? busy : other;
+    engine.SetOptions({true, round % 3 == 0 ? 0 : 4 + 4 * (round % 3)});
+    ResetMachine();
+    const BatchOutcome expected = RunCatching([&] { return RunStepsPlain(rules, 300000); });
+    const MachineSnapshot expected_end = MachineSnapshot::Take();
+    ResetMachine();
+    const BatchOutcome got = RunCatching([&] { return engine.Run(rules, 300000); });
+    ASSERT_EQ(got, expected) << "round " << round;
+    ASSERT_TRUE(MachineSnapshot::Take() == expected_end) << "round " << round;
+  }
+}
+
 struct KnownAnswer {
   const char* name;
   const char* rules[6][2];
@@ -261,8 +313,9 @@ TEST(EngineDifferential, KnownMachinesHaltWhereTheyShould) {
     for (int q = 0; q < 6; ++q) {
       for (int s = 0; s < 2; ++s) rules.SetCellText(s + 1, q + 1, a.rules[q][s]);
     }
-    for (const EngineOptions& o : {EngineOptions{true, 0}, EngineOptions{true, -1},
-                                   EngineOptions{false, 8}, EngineOptions{true, 6}}) {
+    for (const EngineOptions& o :
+         {EngineOptions{true, 0}, EngineOptions{true, -1}, EngineOptions{false, 8},
+          EngineOptions{true, 6}, EngineOptions{true, 11}, EngineOptions{true, 16}}) {
       EngineOptionsGuard guard(o);
       ResetMachine();
       StepsPerTick = 2147483647;

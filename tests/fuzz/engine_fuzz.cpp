@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t count = in.Byte();
   StepCount = (count % 3 == 0 ? 0 : std::int64_t{1} << (30 + count % 3)) - count;
   const auto steps = static_cast<std::int32_t>(in.Word() % 300000) - 10;
-  const int k = in.Byte() % 10 - 1;
+  const int k = in.Byte() % 18 - 1;  // -1 to 16
   const EngineOptions options{in.Byte() % 2 == 0, k == 1 ? 0 : k};
 
   const MachineSnapshot start = MachineSnapshot::Take();

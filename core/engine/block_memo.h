@@ -1,0 +1,68 @@
+// The block machine's memory of window transitions: a fixed table of 8,192 slots (128 KiB),
+// keyed by block size, state, direction and the two blocks' contents, so that every size keeps
+// its transitions while others are tried. A new generation forgets them all at once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace turing::engine {
+
+// What a window of two blocks does: its cells afterwards, the state and side it leaves in, and
+// the steps it takes. steps == 0: unusable (it halts, fails, writes another symbol than "0"
+// and "1", or stays inside longer than the bound).
+struct WindowTransition {
+  std::uint32_t window = 0;  // bit i: cell i of the window from the left, 1 for "1"
+  std::uint16_t steps = 0;
+  std::uint8_t state = 0;
+  std::uint8_t flags = 0;  // kExitsRight, kChains
+};
+inline constexpr std::uint8_t kExitsRight = 1;
+inline constexpr std::uint8_t kChains = 2;  // the next equal front block repeats it
+
+class BlockMemo {
+ public:
+  static constexpr std::size_t kSlots = 8192;
+  static constexpr unsigned kGenerationBits = 23;
+  static constexpr std::uint32_t kLastGeneration = (1U << kGenerationBits) - 1;
+
+  struct Slot {
+    std::uint64_t key = 0;  // 0: empty; every key holds a generation of at least 1
+    WindowTransition transition;
+  };
+
+  // The key of a window: generation, block size, state, direction and the two blocks.
+  std::uint64_t Key(unsigned k, unsigned state, bool right, std::uint32_t back,
+                    std::uint32_t front) const {
+    return (static_cast<std::uint64_t>(generation_) << 41) |
+           (static_cast<std::uint64_t>(k) << 36) | (static_cast<std::uint64_t>(state) << 33) |
+           (static_cast<std::uint64_t>(right) << 32) | (static_cast<std::uint64_t>(back) << 16) |
+           front;
+  }
+  Slot& SlotFor(std::uint64_t key) {
+    return slots_[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 51)];
+  }
+
+  // Forgets every transition in constant time; after the last generation the slots are
+  // cleared once and counting starts again.
+  void NewGeneration() {
+    if (generation_ == kLastGeneration) {
+      slots_.fill(Slot{});
+      generation_ = 1;
+    } else {
+      ++generation_;
+    }
+  }
+  std::uint32_t Generation() const { return generation_; }
+  // For the test of the wrap: the next NewGeneration() call starts from `generation`.
+  void SetGeneration(std::uint32_t generation) { generation_ = generation; }
+
+ private:
+  std::array<Slot, kSlots> slots_{};
+  std::uint32_t generation_ = 1;
+};
+
+static_assert(sizeof(BlockMemo::Slot) == 16);
+static_assert(sizeof(BlockMemo) <= 128 * 1024 + 64);
+
+}  // namespace turing::engine

@@ -1,0 +1,248 @@
+// Window transitions, their memory, and the loop over blocks.
+#include "block_window.h"
+
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cstring>
+
+#include "machine_state.h"
+#include "run_scan.h"
+
+namespace turing::engine {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "blocks are read as little-endian words");
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kZeros = kOnes * '0';
+
+// The low bit of each of the 8 bytes, gathered into one byte (byte i to bit i).
+std::uint32_t PackBits(std::uint64_t word) {
+  return static_cast<std::uint32_t>((((word & kOnes) * 0x0102040810204080ULL) >> 56) & 0xFF);
+}
+
+// Byte patterns of all 256 bytes of bits: bit i becomes "0" or "1" in byte i.
+const std::array<std::uint64_t, 256> kSpread = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::uint64_t word = 0;
+    for (unsigned i = 0; i < 8; ++i) word |= static_cast<std::uint64_t>((bits >> i) & 1U) << (8 * i);
+    table[bits] = word | kZeros;
+  }
+  return table;
+}();
+
+// The K cells from p as bits; false if one holds neither "0" nor "1". Reads exactly K bytes, so
+// that a read never overlaps the neighbour's last write.
+template <int K>
+bool LoadBits(const char* p, std::uint32_t& bits) {
+  if constexpr (K > 8) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    if (!LoadBits<8>(p, low) || !LoadBits<K - 8>(p + 8, high)) return false;
+    bits = low | (high << 8);
+    return true;
+  } else {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, K);
+    constexpr std::uint64_t mask = K == 8 ? ~0ULL : (1ULL << (8 * K)) - 1;
+    if (((word ^ (kZeros & mask)) & ~kOnes) != 0) return false;
+    bits = PackBits(word);
+    return true;
+  }
+}
+
+// Writes K cells from their bits, exactly K bytes.
+template <int K>
+void StoreBits(char* p, std::uint32_t bits) {
+  if constexpr (K > 8) {
+    StoreBits<8>(p, bits);
+    StoreBits<K - 8>(p + 8, bits >> 8);
+  } else {
+    const std::uint64_t word = kSpread[bits & 0xFF];
+    std::memcpy(p, &word, K);
+  }
+}
+
+template <int K>
+constexpr std::uint32_t kBlockMask = (1U << K) - 1;
+
+// The number of blocks of K cells equal to `bits`, at most `most`, from `first` on in direction
+// dir; a block of one symbol throughout is measured as a run of cells, a word at a time.
+template <int K>
+std::uint32_t EqualBlocks(const char* first, int dir, std::uint32_t bits, std::uint32_t most) {
+  if (most == 0) return 0;
+  if (bits == 0 || bits == kBlockMask<K>) {
+    const char symbol = bits == 0 ? '0' : '1';
+    const char* start = dir > 0 ? first : first + K - 1;
+    return RunLength(start, dir, symbol, most * K) / K;
+  }
+  std::uint32_t n = 0;
+  const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(dir) * K;
+  for (const char* p = first; n < most; p += stride, ++n) {
+    std::uint32_t got = 0;
+    if (!LoadBits<K>(p, got) || got != bits) break;
+  }
+  return n;
+}
+
+// Writes `count` contiguous blocks of `bits` from `first` on (to the right).
+template <int K>
+void FillBlocks(char* first, std::uint32_t bits, std::uint32_t count) {
+  if (bits == 0 || bits == kBlockMask<K>) {
+    std::memset(first, bits == 0 ? '0' : '1', static_cast<std::size_t>(count) * K);
+    return;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) StoreBits<K>(first + static_cast<std::size_t>(i) * K, bits);
+}
+
+}  // namespace
+
+void BlockWindowMachine::Prepare(const CompiledRules& rules, int block_size) {
+  assert(block_size >= kMinBlockSize && block_size <= kMaxBlockSize);
+  if (!prepared_ || !(rules == rules_)) {
+    rules_ = rules;
+    prepared_ = true;
+    memo_.NewGeneration();
+  }
+  k_ = block_size;
+}
+
+template <int K>
+const WindowTransition& BlockWindowMachine::Transition(unsigned state, bool right,
+                                                       std::uint32_t back, std::uint32_t front) {
+  const std::uint64_t key = memo_.Key(K, state, right, back, front);
+  BlockMemo::Slot& slot = memo_.SlotFor(key);
+  ++work.lookups;
+  if (slot.key == key) return slot.transition;
+  slot.key = key;
+  WindowTransition& t = slot.transition;
+  t = WindowTransition{};
+  constexpr int kWindow = 2 * K;
+  std::uint32_t w = right ? (back | (front << K)) : (front | (back << K));
+  int cell = right ? K : K - 1;
+  unsigned q = state;
+  for (unsigned n = 1; n <= kWindowStepBound; ++n) {
+    const CompiledRule& r = rules_.At(q, (w >> cell) & 1U);
+    if (r.kind == RuleKind::kHalt || r.kind == RuleKind::kFail) break;
+    if (r.write != '0' && r.write != '1') break;
+    w = (w & ~(1U << cell)) | (static_cast<std::uint32_t>(r.write - '0') << cell);
+    q = r.next;
+    cell += r.move;
+    ++work.simulated_steps;
+    if (cell < 0 || cell >= kWindow) {
+      const bool exits_right = cell >= kWindow;
+      const std::uint32_t carried = exits_right ? (w >> K) : (w & kBlockMask<K>);
+      t.window = w;
+      t.steps = static_cast<std::uint16_t>(n);
+      t.state = static_cast<std::uint8_t>(q);
+      t.flags = static_cast<std::uint8_t>(
+          (exits_right ? kExitsRight : 0) |
+          (q == state && exits_right == right && carried == back ? kChains : 0));
+      break;
+    }
+  }
+  return t;
+}
+
+template <int K>
+bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t& budget) {
+  constexpr std::int64_t kWindow = 2 * K;
+  constexpr std::int64_t n = kTapeLength;
+  // A window [wl, wl + 2K) is usable while it and the cell on each side lie on the tape, so
+  // that the head stays on the tape whichever way it leaves.
+  const auto window_fits = [](std::int64_t wl) { return wl >= 1 && wl + kWindow + 1 <= n; };
+
+  // Entered facing right, with the front block from the head on and the back block before it.
+  std::int64_t front = m.head - 1;  // 0-based first cell of the front block
+  bool right = true;
+  if (!window_fits(front - K)) return false;
+  std::uint32_t back = 0;
+  if (!LoadBits<K>(tape + front - K, back)) return false;
+  unsigned q = m.state;
+  std::uint32_t left = budget;
+
+  while (true) {
+    const std::int64_t wl = right ? front - K : front;
+    if (!window_fits(wl)) break;
+    std::uint32_t front_bits = 0;
+    if (!LoadBits<K>(tape + front, front_bits)) break;
+    const WindowTransition& t = Transition<K>(q, right, back, front_bits);
+    if (t.steps == 0 || t.steps > left) break;
+    left -= t.steps;
+    const std::uint32_t low = t.window & kBlockMask<K>;
+    const std::uint32_t high = t.window >> K;
+    q = t.state;
+    if (t.flags & kExitsRight) {
+      StoreBits<K>(tape + wl, low);
+      back = high;
+      right = true;
+      front = wl + kWindow;
+    } else {
+      StoreBits<K>(tape + wl + K, high);
+      back = low;
+      right = false;
+      front = wl - K;
+    }
+    if (!(t.flags & kChains)) continue;
+
+    // The same macro state again: each following front block equal to this one repeats the
+    // transition, writing where the front block before it was.
+    std::uint32_t most = left / t.steps;
+    std::int64_t room = 0;
+    if (right) {
+      room = front + K + 1 <= n ? (n - K - 1 - front) / K + 1 : 0;
+    } else {
+      room = front >= 1 ? (front - 1) / K + 1 : 0;
+    }
+    if (room < static_cast<std::int64_t>(most)) most = static_cast<std::uint32_t>(room);
+    const std::uint32_t r = EqualBlocks<K>(tape + front, right ? 1 : -1, front_bits, most);
+    if (r == 0) continue;
+    if (right) {
+      FillBlocks<K>(tape + front - K, low, r);
+      front += static_cast<std::int64_t>(r) * K;
+    } else {
+      FillBlocks<K>(tape + front - (static_cast<std::int64_t>(r) - 2) * K, high, r);
+      front -= static_cast<std::int64_t>(r) * K;
+    }
+    left -= r * t.steps;
+    work.crossed += r;
+  }
+  // Back to cells: the carried block onto the tape, the head on the front block's near edge.
+  const std::int64_t back_at = right ? front - K : front + K;
+  assert(back_at >= 0 && back_at + K <= n);
+  StoreBits<K>(tape + back_at, back);
+  const std::int64_t head = right ? front : front + K - 1;
+  assert(head >= 0 && head < n);
+  m.head = static_cast<std::int32_t>(head + 1);
+  m.state = static_cast<std::uint8_t>(q);
+  const bool moved = left != budget;
+  m.count += budget - left;
+  budget = left;
+  return moved;
+}
+
+bool BlockWindowMachine::Run(char* tape, MachineRegisters& m, std::uint32_t& budget) {
+  switch (k_) {
+    case 2: return RunSized<2>(tape, m, budget);
+    case 3: return RunSized<3>(tape, m, budget);
+    case 4: return RunSized<4>(tape, m, budget);
+    case 5: return RunSized<5>(tape, m, budget);
+    case 6: return RunSized<6>(tape, m, budget);
+    case 7: return RunSized<7>(tape, m, budget);
+    case 8: return RunSized<8>(tape, m, budget);
+    case 9: return RunSized<9>(tape, m, budget);
+    case 10: return RunSized<10>(tape, m, budget);
+    case 11: return RunSized<11>(tape, m, budget);
+    case 12: return RunSized<12>(tape, m, budget);
+    case 13: return RunSized<13>(tape, m, budget);
+    case 14: return RunSized<14>(tape, m, budget);
+    case 15: return RunSized<15>(tape, m, budget);
+    case 16: return RunSized<16>(tape, m, budget);
+    default: assert(false && "block size outside 2 to 16");
+  }
+  return false;
+}
+
+}  // namespace turing::engine
