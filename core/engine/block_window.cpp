@@ -5,6 +5,7 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "machine_state.h"
 #include "run_scan.h"
@@ -148,7 +149,7 @@ const WindowTransition& BlockWindowMachine::Transition(unsigned state, bool righ
 
 template <int K>
 bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t& budget) {
-  constexpr std::int64_t kWindow = 2 * K;
+  constexpr std::int64_t kWindow = 2 * static_cast<std::int64_t>(K);
   constexpr std::int64_t n = kTapeLength;
   // A window [wl, wl + 2K) is usable while it and the cell on each side lie on the tape, so
   // that the head stays on the tape whichever way it leaves.
@@ -224,25 +225,13 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
 }
 
 bool BlockWindowMachine::Run(char* tape, MachineRegisters& m, std::uint32_t& budget) {
-  switch (k_) {
-    case 2: return RunSized<2>(tape, m, budget);
-    case 3: return RunSized<3>(tape, m, budget);
-    case 4: return RunSized<4>(tape, m, budget);
-    case 5: return RunSized<5>(tape, m, budget);
-    case 6: return RunSized<6>(tape, m, budget);
-    case 7: return RunSized<7>(tape, m, budget);
-    case 8: return RunSized<8>(tape, m, budget);
-    case 9: return RunSized<9>(tape, m, budget);
-    case 10: return RunSized<10>(tape, m, budget);
-    case 11: return RunSized<11>(tape, m, budget);
-    case 12: return RunSized<12>(tape, m, budget);
-    case 13: return RunSized<13>(tape, m, budget);
-    case 14: return RunSized<14>(tape, m, budget);
-    case 15: return RunSized<15>(tape, m, budget);
-    case 16: return RunSized<16>(tape, m, budget);
-    default: assert(false && "block size outside 2 to 16");
-  }
-  return false;
+  assert(k_ >= kMinBlockSize && k_ <= kMaxBlockSize);
+  using Runner = bool (BlockWindowMachine::*)(char*, MachineRegisters&, std::uint32_t&);
+  // One loop per block size, each with its exact-size reads and writes.
+  static constexpr auto kRunners = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Runner, sizeof...(I)>{&BlockWindowMachine::RunSized<kMinBlockSize + I>...};
+  }(std::make_index_sequence<kMaxBlockSize - kMinBlockSize + 1>{});
+  return (this->*kRunners[static_cast<std::size_t>(k_ - kMinBlockSize)])(tape, m, budget);
 }
 
 }  // namespace turing::engine
