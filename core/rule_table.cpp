@@ -16,28 +16,9 @@ std::string CellName(std::uint8_t symbol, std::uint8_t state) {
   return "Zustand Z" + std::to_string(state) + ", Zeichen " + std::to_string(symbol);
 }
 
-[[noreturn]] void ThrowUnreadable(std::string_view text, std::uint8_t symbol, std::uint8_t state) {
-  if (text.empty()) throw TuringError("Die Regel für " + CellName(symbol, state) + " ist leer.");
-  if (text.size() == 2) ThrowConversionError({});  // the missing digit, converted as empty
-  if (text.size() == 1 || text.size() == 3) {
-    throw TuringError("Die Regel für " + CellName(symbol, state) + " ist unvollständig: „" +
-                      Latin1ToVisibleUtf8(text) + "“.");
-  }
-  ThrowConversionError(text.substr(2, 1));
-}
-
 }  // namespace
 
-std::optional<TMachineAction> ParseRuleCell(std::string_view text) {
-  if (text.size() < 4 || text[2] < '0' || text[2] > '9') return std::nullopt;
-  TMachineAction action;
-  action.WriteSymbol = text[0];
-  action.NextState = static_cast<std::uint8_t>(text[2] - '0');
-  action.Move = text.size() >= 5 ? text[4] : '\0';
-  return action;
-}
-
-TMachineAction LookupAction(const CellReader& cells, std::uint8_t symbol, std::uint8_t state) {
+void ThrowNoRule(std::string_view text, std::uint8_t symbol, std::uint8_t state) {
   if (symbol >= kTableColumns - 1) {
     throw TuringError("Für das Zeichen '" + std::to_string(symbol) +
                       "' unter dem Kopf hat die Turing-Tafel keine Spalte.");
@@ -46,9 +27,13 @@ TMachineAction LookupAction(const CellReader& cells, std::uint8_t symbol, std::u
     throw TuringError("Für den Zustand Z" + std::to_string(state) +
                       " hat die Turing-Tafel keine Zeile.");
   }
-  const std::string_view text = cells.CellText(symbol + 1, state + 1);
-  if (const std::optional<TMachineAction> action = ParseRuleCell(text)) return *action;
-  ThrowUnreadable(text, symbol, state);
+  if (text.empty()) throw TuringError("Die Regel für " + CellName(symbol, state) + " ist leer.");
+  if (text.size() == 2) ThrowConversionError({});  // the missing digit, converted as empty
+  if (text.size() == 1 || text.size() == 3) {
+    throw TuringError("Die Regel für " + CellName(symbol, state) + " ist unvollständig: „" +
+                      Latin1ToVisibleUtf8(text) + "“.");
+  }
+  ThrowConversionError(text.substr(2, 1));
 }
 
 void FillDefaultProgram(CellWriter& cells) {

@@ -19,12 +19,27 @@ struct TMachineAction {
 // action, or nothing when the text holds no complete rule (empty, one to three characters, or
 // a third character that is not a digit). Characters after the fifth are ignored; a text of
 // four characters has no move letter and leaves the head where it is.
-std::optional<TMachineAction> ParseRuleCell(std::string_view text);
+inline std::optional<TMachineAction> ParseRuleCell(std::string_view text) {
+  if (text.size() < 4 || text[2] < '0' || text[2] > '9') return std::nullopt;
+  return TMachineAction{text[0], static_cast<std::uint8_t>(text[2] - '0'),
+                        text.size() >= 5 ? text[4] : '\0'};
+}
 
-// The rule for tape symbol `symbol` in state `state`, read afresh from cell (symbol+1, state+1).
-// Throws TuringError when the table has no such cell or its text holds no complete rule: a
-// third character that is no digit gives the conversion error, the other cases name the cell.
-TMachineAction LookupAction(const CellReader& cells, std::uint8_t symbol, std::uint8_t state);
+// The report for a lookup that found no rule: the table has no such cell, or its text holds no
+// complete rule. A third character that is no digit gives the conversion error, the other cases
+// name the cell.
+[[noreturn]] void ThrowNoRule(std::string_view text, std::uint8_t symbol, std::uint8_t state);
+
+// The rule for tape symbol `symbol` in state `state`, read afresh from cell (symbol+1, state+1);
+// throws TuringError (ThrowNoRule) where there is none. Inline: the plain engine calls it at
+// every step.
+inline TMachineAction LookupAction(const CellReader& cells, std::uint8_t symbol,
+                                   std::uint8_t state) {
+  if (symbol >= kTableColumns - 1 || state >= kTableRows - 1) ThrowNoRule({}, symbol, state);
+  const std::string_view text = cells.CellText(symbol + 1, state + 1);
+  if (const std::optional<TMachineAction> action = ParseRuleCell(text)) return *action;
+  ThrowNoRule(text, symbol, state);
+}
 
 // Writes the busy-beaver program and the header texts: row 0, then rows 1 to 6, each from
 // column 0 to column 2.
