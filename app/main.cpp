@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "application.h"
-#include "termination.h"
-#include "uturing.h"
+#include "widgets/application.h"
+#include "app/termination.h"
+#include "window/uturing.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The signal handlers write to a socket; the message loop reads it and closes the windows,
 // since a signal handler itself may do nothing but such a write.
-#include "termination.h"
+#include "app/termination.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

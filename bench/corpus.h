@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "machines.h"
+#include "bench/machines.h"
 
 namespace bench {
 

@@ -9,11 +9,11 @@
 #include <random>
 #include <string>
 
-#include "cell_table.h"
-#include "machine_state.h"
-#include "rule_table.h"
-#include "step_engine.h"
-#include "turing_error.h"
+#include "core/cell_table.h"
+#include "core/machine_state.h"
+#include "core/rule_table.h"
+#include "core/step_engine.h"
+#include "core/turing_error.h"
 
 namespace {
 

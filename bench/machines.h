@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "cell_table.h"
-#include "rule_table.h"
+#include "core/cell_table.h"
+#include "core/rule_table.h"
 
 namespace bench {
 

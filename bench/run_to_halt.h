@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "cell_reader.h"
-#include "machine_state.h"
-#include "step_engine.h"
+#include "core/cell_reader.h"
+#include "core/machine_state.h"
+#include "core/step_engine.h"
 
 namespace bench {
 

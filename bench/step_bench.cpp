@@ -11,14 +11,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "corpus.h"
-#include "cell_table.h"
-#include "exact_step.h"
-#include "machine_state.h"
-#include "machines.h"
-#include "rule_table.h"
-#include "run_to_halt.h"
-#include "step_engine.h"
+#include "bench/corpus.h"
+#include "core/cell_table.h"
+#include "core/exact_step.h"
+#include "core/machine_state.h"
+#include "bench/machines.h"
+#include "core/rule_table.h"
+#include "bench/run_to_halt.h"
+#include "core/step_engine.h"
 
 namespace {
 

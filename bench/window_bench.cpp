@@ -12,17 +12,17 @@
 #include <memory>
 #include <thread>
 
-#include "application.h"
-#include "button.h"
-#include "edit.h"
-#include "machine_state.h"
-#include "paced_batch.h"
-#include "run_to_halt.h"
-#include "step_engine.h"
-#include "string_grid.h"
-#include "timer.h"
-#include "track_bar.h"
-#include "uturing.h"
+#include "widgets/application.h"
+#include "widgets/button.h"
+#include "widgets/edit.h"
+#include "core/machine_state.h"
+#include "core/paced_batch.h"
+#include "bench/run_to_halt.h"
+#include "core/step_engine.h"
+#include "widgets/string_grid.h"
+#include "widgets/timer.h"
+#include "widgets/track_bar.h"
+#include "window/uturing.h"
 
 namespace {
 

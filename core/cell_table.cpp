@@ -1,5 +1,5 @@
 // The plain 3 x 7 cell table.
-#include "cell_table.h"
+#include "core/cell_table.h"
 
 namespace turing {
 

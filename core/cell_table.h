@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "cell_reader.h"
+#include "core/cell_reader.h"
 
 namespace turing {
 

@@ -1,12 +1,12 @@
 // The text-to-integer scanner and its conversion error.
-#include "conversion.h"
+#include "core/conversion.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
 
-#include "latin1.h"
-#include "turing_error.h"
+#include "core/latin1.h"
+#include "core/turing_error.h"
 
 namespace turing {
 namespace {

@@ -1,12 +1,12 @@
 // One exact step, and the plain engine made of them.
-#include "exact_step.h"
+#include "core/exact_step.h"
 
 #include <string_view>
 
-#include "conversion.h"
-#include "machine_state.h"
-#include "rule_table.h"
-#include "turing_error.h"
+#include "core/conversion.h"
+#include "core/machine_state.h"
+#include "core/rule_table.h"
+#include "core/turing_error.h"
 
 namespace turing {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "cell_reader.h"
+#include "core/cell_reader.h"
 
 namespace turing {
 

@@ -1,5 +1,5 @@
 // Latin-1 bytes to UTF-8 text.
-#include "latin1.h"
+#include "core/latin1.h"
 
 namespace turing {
 

@@ -1,5 +1,5 @@
 // The machine's module-level data and its reset.
-#include "machine_state.h"
+#include "core/machine_state.h"
 
 namespace turing {
 

@@ -1,10 +1,10 @@
 // A batch in parts with pauses.
-#include "paced_batch.h"
+#include "core/paced_batch.h"
 
 #include <algorithm>
 
-#include "machine_state.h"
-#include "step_engine.h"
+#include "core/machine_state.h"
+#include "core/step_engine.h"
 
 namespace turing {
 namespace {

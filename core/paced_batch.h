@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "cell_reader.h"
+#include "core/cell_reader.h"
 
 namespace turing {
 

@@ -1,12 +1,12 @@
 // Reading rule cells, and the default busy-beaver program.
-#include "rule_table.h"
+#include "core/rule_table.h"
 
 #include <array>
 #include <string>
 
-#include "conversion.h"
-#include "latin1.h"
-#include "turing_error.h"
+#include "core/conversion.h"
+#include "core/latin1.h"
+#include "core/turing_error.h"
 
 namespace turing {
 namespace {

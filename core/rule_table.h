@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "cell_reader.h"
+#include "core/cell_reader.h"
 
 namespace turing {
 

@@ -1,10 +1,10 @@
 // Writing the start inscription onto the tape.
-#include "start_inscription.h"
+#include "core/start_inscription.h"
 
 #include <cstdint>
 
-#include "machine_state.h"
-#include "turing_error.h"
+#include "core/machine_state.h"
+#include "core/turing_error.h"
 
 namespace turing {
 

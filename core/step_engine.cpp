@@ -1,17 +1,17 @@
 // One batch of machine steps: the compiled loop between the tape's ends, exact steps at them,
 // and the block machine where the chooser finds that it pays.
-#include "step_engine.h"
+#include "core/step_engine.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "engine/block_memo.h"
-#include "engine/block_window.h"
-#include "engine/compiled_loop.h"
-#include "engine/compiled_rules.h"
-#include "machine_state.h"
-#include "turing_error.h"
+#include "core/engine/block_memo.h"
+#include "core/engine/block_window.h"
+#include "core/engine/compiled_loop.h"
+#include "core/engine/compiled_rules.h"
+#include "core/machine_state.h"
+#include "core/turing_error.h"
 
 namespace turing {
 namespace {

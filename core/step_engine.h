@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "cell_reader.h"
-#include "exact_step.h"
+#include "core/cell_reader.h"
+#include "core/exact_step.h"
 
 namespace turing {
 

@@ -1,9 +1,9 @@
 // The tape window text and the count of ones.
-#include "tape_view.h"
+#include "core/tape_view.h"
 
 #include <algorithm>
 
-#include "machine_state.h"
+#include "core/machine_state.h"
 
 namespace turing {
 namespace {

@@ -31,7 +31,7 @@ if command -v clang++ >/dev/null &&
   CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTURING_SANITIZE=ON \
     -DTURING_FUZZ=ON -DTURING_BUILD_GUI=OFF -DTURING_BUILD_BENCH=OFF -DTURING_BUILD_TESTS=ON
   cmake --build build/fuzz -j "$jobs" --target engine_fuzz
-  ./build/fuzz/tests/core/engine_fuzz -seed=1 -max_total_time=30 -print_final_stats=1
+  ./build/fuzz/tests/fuzz/engine_fuzz -seed=1 -max_total_time=30 -print_final_stats=1
 else
   echo "clang's libFuzzer is not at hand; the fuzz target is skipped"
 fi

@@ -1,16 +1,17 @@
 // The accessibility factory for our controls.
-#include "accessibility.h"
+#include "widgets/accessibility.h"
 
 #include <QAccessibleWidget>
 #include <QLineEdit>
 #include <cstdlib>
 
-#include "form.h"
-#include "grid_accessible.h"
-#include "line_edit_accessible.h"
-#include "read_out_panel.h"
-#include "string_grid.h"
-#include "track_bar.h"
+#include "widgets/edit.h"
+#include "widgets/form.h"
+#include "widgets/grid_accessible.h"
+#include "widgets/line_edit_accessible.h"
+#include "widgets/read_out_panel.h"
+#include "widgets/string_grid.h"
+#include "widgets/track_bar.h"
 
 namespace widgets {
 namespace {
@@ -73,26 +74,35 @@ class TrackBarAccessible final : public QAccessibleWidget, public QAccessibleVal
   QVariant minimumStepSize() const override { return 0; }
 };
 
-QAccessibleInterface* Factory(const QString& /*class_name*/, QObject* object) {
-  if (QAccessibleInterface* grid = GridAccessibleFor(object)) return grid;
-  if (auto* panel = dynamic_cast<TReadOutPanel*>(object)) return new ReadOutPanelAccessible(panel);
-  if (auto* announcer = dynamic_cast<TAnnouncer*>(object)) return new AnnouncerAccessible(announcer);
-  if (auto* track_bar = dynamic_cast<TTrackBar*>(object)) return new TrackBarAccessible(track_bar);
-  // The grid's cell editor is named after the rule it edits; a name of its own would reach
-  // screen readers as a change before the editor's focus.
-  if (auto* edit = qobject_cast<QLineEdit*>(object)) {
-    if (auto* grid = dynamic_cast<TStringGrid*>(edit->parentWidget())) {
+// Chooses by the class name Qt asks for, as Qt's own factories do; Qt walks from the most
+// derived class up, so a subclass without an entry here gets its base class's interface.
+QAccessibleInterface* Factory(const QString& class_name, QObject* object) {
+  if (class_name == u"widgets::TStringGrid") {
+    return GridAccessibleFor(static_cast<TStringGrid*>(object));
+  }
+  if (class_name == u"widgets::TReadOutPanel") {
+    return new ReadOutPanelAccessible(static_cast<TReadOutPanel*>(object));
+  }
+  if (class_name == u"widgets::TAnnouncer") {
+    return new AnnouncerAccessible(static_cast<TAnnouncer*>(object));
+  }
+  if (class_name == u"widgets::TTrackBar") {
+    return new TrackBarAccessible(static_cast<TTrackBar*>(object));
+  }
+  if (class_name == u"widgets::TEdit") return LineEditAccessibleFor(static_cast<TEdit*>(object));
+  if (class_name == u"QLineEdit") {
+    // The grid's cell editor is named after the rule it edits; a name of its own would reach
+    // screen readers as a change before the editor's focus.
+    auto* edit = static_cast<QLineEdit*>(object);
+    if (auto* grid = qobject_cast<TStringGrid*>(edit->parentWidget())) {
       return LineEditAccessibleFor(edit, [grid] { return grid->EditorName(); });
     }
-  }
-  // Every other edit box of the window.
-  if (auto* edit = qobject_cast<QLineEdit*>(object); edit != nullptr && edit->window() != nullptr &&
-                                                   dynamic_cast<TForm*>(edit->window()) != nullptr) {
-    return LineEditAccessibleFor(edit);
+    return nullptr;
   }
   // A form is a top-level window; a plain QWidget would be announced as a mere filler.
-  if (auto* form = dynamic_cast<TForm*>(object); form != nullptr && form->isWindow()) {
-    return new QAccessibleWidget(form, QAccessible::Window);
+  if (class_name == u"widgets::TForm") {
+    auto* form = static_cast<TForm*>(object);
+    if (form->isWindow()) return new QAccessibleWidget(form, QAccessible::Window);
   }
   return nullptr;
 }

@@ -1,5 +1,5 @@
 // The application object and its default error report.
-#include "application.h"
+#include "widgets/application.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -8,7 +8,7 @@
 #include <QTranslator>
 #include <QWidget>
 
-#include "turing_error.h"
+#include "core/turing_error.h"
 
 namespace widgets {
 

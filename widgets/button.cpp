@@ -1,5 +1,5 @@
 // The push button.
-#include "button.h"
+#include "widgets/button.h"
 
 #include <QKeyEvent>
 

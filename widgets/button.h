@@ -3,11 +3,13 @@
 
 #include <QPushButton>
 
-#include "events.h"
+#include "widgets/events.h"
 
 namespace widgets {
 
 class TButton final : public QPushButton {
+  Q_OBJECT
+
  public:
   explicit TButton(QWidget* parent);
 

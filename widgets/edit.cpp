@@ -1,5 +1,5 @@
 // The one-line edit box.
-#include "edit.h"
+#include "widgets/edit.h"
 
 namespace widgets {
 

@@ -3,11 +3,13 @@
 
 #include <QLineEdit>
 
-#include "events.h"
+#include "widgets/events.h"
 
 namespace widgets {
 
 class TEdit final : public QLineEdit {
+  Q_OBJECT
+
  public:
   explicit TEdit(QWidget* parent);
 

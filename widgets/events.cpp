@@ -1,9 +1,9 @@
 // Running bound handlers, with failures sent to the error report.
-#include "events.h"
+#include "widgets/events.h"
 
 #include <exception>
 
-#include "application.h"
+#include "widgets/application.h"
 
 namespace widgets {
 

@@ -1,5 +1,5 @@
 // Building a form from its description.
-#include "form.h"
+#include "widgets/form.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -7,14 +7,14 @@
 #include <QShowEvent>
 #include <algorithm>
 
-#include "accessibility.h"
-#include "button.h"
-#include "edit.h"
-#include "label.h"
-#include "string_grid.h"
-#include "timer.h"
-#include "track_bar.h"
-#include "turing_error.h"
+#include "widgets/accessibility.h"
+#include "widgets/button.h"
+#include "widgets/edit.h"
+#include "widgets/label.h"
+#include "widgets/string_grid.h"
+#include "widgets/timer.h"
+#include "widgets/track_bar.h"
+#include "core/turing_error.h"
 
 namespace widgets {
 namespace {

@@ -8,12 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "events.h"
-#include "form_description.h"
+#include "widgets/events.h"
+#include "widgets/form_description.h"
 
 namespace widgets {
 
 class TForm : public QWidget {
+  Q_OBJECT
+
  public:
   using HandlerTable = std::vector<std::pair<std::string_view, TNotifyEvent>>;
 

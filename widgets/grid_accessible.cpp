@@ -1,12 +1,12 @@
 // The grid's accessible table and its cells.
-#include "grid_accessible.h"
+#include "widgets/grid_accessible.h"
 
 #include <QAccessibleWidget>
 #include <QLineEdit>
 #include <vector>
 
-#include "latin1_text.h"
-#include "string_grid.h"
+#include "widgets/latin1_text.h"
+#include "widgets/string_grid.h"
 
 namespace widgets {
 namespace {
@@ -221,9 +221,6 @@ QList<QAccessibleInterface*> GridCellAccessible::rowHeaderCells() const {
 
 }  // namespace
 
-QAccessibleInterface* GridAccessibleFor(QObject* object) {
-  auto* grid = dynamic_cast<TStringGrid*>(object);
-  return grid != nullptr ? new GridAccessible(grid) : nullptr;
-}
+QAccessibleInterface* GridAccessibleFor(TStringGrid* grid) { return new GridAccessible(grid); }
 
 }  // namespace widgets

@@ -4,11 +4,12 @@
 #pragma once
 
 class QAccessibleInterface;
-class QObject;
 
 namespace widgets {
 
-// The accessible interface of a TStringGrid, or nullptr for any other object.
-QAccessibleInterface* GridAccessibleFor(QObject* object);
+class TStringGrid;
+
+// The accessible interface of a string grid.
+QAccessibleInterface* GridAccessibleFor(TStringGrid* grid);
 
 }  // namespace widgets

@@ -1,5 +1,5 @@
 // The self-sizing label.
-#include "label.h"
+#include "widgets/label.h"
 
 namespace widgets {
 

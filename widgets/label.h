@@ -6,6 +6,8 @@
 namespace widgets {
 
 class TLabel final : public QLabel {
+  Q_OBJECT
+
  public:
   explicit TLabel(QWidget* parent);
 

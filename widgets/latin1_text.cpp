@@ -1,5 +1,5 @@
 // Conversions between Qt text and 8-bit Latin-1 bytes.
-#include "latin1_text.h"
+#include "widgets/latin1_text.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 // The edit box's accessible text. With Qt's own, screen readers read "0,1,S" as "0,1," and
 // "2147483647" without its last digit: its attribute runs are empty.
-#include "line_edit_accessible.h"
+#include "widgets/line_edit_accessible.h"
 
 #include <QAccessibleWidget>
 #include <QFontMetrics>

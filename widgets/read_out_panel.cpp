@@ -1,5 +1,5 @@
 // The read-out panel and its notification.
-#include "read_out_panel.h"
+#include "widgets/read_out_panel.h"
 
 #include <QAccessible>
 #include <QLabel>

@@ -16,6 +16,8 @@ class TReadOutPanel;
 
 // The panel's notification: screen readers speak a notification when it appears.
 class TAnnouncer final : public QWidget {
+  Q_OBJECT
+
  public:
   TAnnouncer(QWidget* parent, const TReadOutPanel& panel);
   const TReadOutPanel& Panel() const { return panel_; }
@@ -25,6 +27,8 @@ class TAnnouncer final : public QWidget {
 };
 
 class TReadOutPanel final : public QWidget {
+  Q_OBJECT
+
  public:
   // Lies under `labels` (children of `parent`), paints nothing and takes no input.
   TReadOutPanel(QWidget* parent, QList<QLabel*> labels);

@@ -1,5 +1,5 @@
 // The string grid: its Qt model, its painting and cell editor, its keys and clicks.
-#include "string_grid.h"
+#include "widgets/string_grid.h"
 
 #include <QAbstractTableModel>
 #include <QAccessible>
@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "latin1_text.h"
+#include "widgets/latin1_text.h"
 
 namespace widgets {
 

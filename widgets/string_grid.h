@@ -7,8 +7,8 @@
 #include <QTableView>
 #include <string_view>
 
-#include "cell_reader.h"
-#include "cell_table.h"
+#include "core/cell_reader.h"
+#include "core/cell_table.h"
 
 class QLineEdit;
 
@@ -18,6 +18,8 @@ class GridModel;
 class GridDelegate;
 
 class TStringGrid final : public QTableView, public turing::CellReader, public turing::CellWriter {
+  Q_OBJECT
+
  public:
   explicit TStringGrid(QWidget* parent);
 

@@ -1,7 +1,7 @@
 // The timer.
-#include "timer.h"
+#include "widgets/timer.h"
 
-#include "turing_error.h"
+#include "core/turing_error.h"
 
 namespace widgets {
 

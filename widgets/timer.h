@@ -5,11 +5,13 @@
 #include <QObject>
 #include <QTimer>
 
-#include "events.h"
+#include "widgets/events.h"
 
 namespace widgets {
 
 class TTimer final : public QObject {
+  Q_OBJECT
+
  public:
   explicit TTimer(QObject* parent);
 

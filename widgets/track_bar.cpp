@@ -1,5 +1,5 @@
 // The track bar.
-#include "track_bar.h"
+#include "widgets/track_bar.h"
 
 #include <QKeyEvent>
 

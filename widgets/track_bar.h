@@ -6,11 +6,13 @@
 #include <QString>
 #include <vector>
 
-#include "events.h"
+#include "widgets/events.h"
 
 namespace widgets {
 
 class TTrackBar final : public QSlider {
+  Q_OBJECT
+
  public:
   explicit TTrackBar(QWidget* parent);
 

@@ -1,5 +1,5 @@
 // The main window's controls, places, texts and handler names.
-#include "form_main_description.h"
+#include "window/form_main_description.h"
 
 #include <array>
 

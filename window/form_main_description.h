@@ -1,7 +1,7 @@
 // The main window's form description: its settings and controls as data, apart from the code.
 #pragma once
 
-#include "form_description.h"
+#include "widgets/form_description.h"
 
 namespace uturing {
 

@@ -1,24 +1,24 @@
 // The main window's start-up, read-outs and run-control handlers.
-#include "uturing.h"
+#include "window/uturing.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 
-#include "button.h"
-#include "conversion.h"
-#include "edit.h"
-#include "form_main_description.h"
-#include "label.h"
-#include "latin1_text.h"
-#include "machine_state.h"
-#include "paced_batch.h"
-#include "read_out_panel.h"
-#include "start_inscription.h"
-#include "step_engine.h"
-#include "string_grid.h"
-#include "tape_view.h"
-#include "timer.h"
-#include "track_bar.h"
+#include "widgets/button.h"
+#include "core/conversion.h"
+#include "widgets/edit.h"
+#include "window/form_main_description.h"
+#include "widgets/label.h"
+#include "widgets/latin1_text.h"
+#include "core/machine_state.h"
+#include "core/paced_batch.h"
+#include "widgets/read_out_panel.h"
+#include "core/start_inscription.h"
+#include "core/step_engine.h"
+#include "widgets/string_grid.h"
+#include "core/tape_view.h"
+#include "widgets/timer.h"
+#include "widgets/track_bar.h"
 
 namespace uturing {
 

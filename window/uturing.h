@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "form.h"
-#include "rule_table.h"
+#include "widgets/form.h"
+#include "core/rule_table.h"
 
 namespace widgets {
 class TButton;
@@ -19,6 +19,8 @@ class TTrackBar;
 namespace uturing {
 
 class TFormMain final : public widgets::TForm {
+  Q_OBJECT
+
  public:
   TFormMain();  // loads the form description, which runs FormCreate
 

@@ -1,5 +1,5 @@
 // Window transitions, their memory, and the loop over blocks.
-#include "block_window.h"
+#include "core/engine/block_window.h"
 
 #include <array>
 #include <bit>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#include "machine_state.h"
-#include "run_scan.h"
+#include "core/machine_state.h"
+#include "core/engine/run_scan.h"
 
 namespace turing::engine {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "block_memo.h"
-#include "compiled_rules.h"
-#include "exact_step.h"
+#include "core/engine/block_memo.h"
+#include "core/engine/compiled_rules.h"
+#include "core/exact_step.h"
 
 namespace turing::engine {
 

@@ -1,7 +1,7 @@
 // The compiled loop.
-#include "compiled_loop.h"
+#include "core/engine/compiled_loop.h"
 
-#include "run_scan.h"
+#include "core/engine/run_scan.h"
 
 namespace turing {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "compiled_rules.h"
-#include "exact_step.h"
+#include "core/engine/compiled_rules.h"
+#include "core/exact_step.h"
 
 namespace turing {
 

@@ -1,9 +1,9 @@
 // Compiling the rule cells.
-#include "compiled_rules.h"
+#include "core/engine/compiled_rules.h"
 
 #include <optional>
 
-#include "rule_table.h"
+#include "core/rule_table.h"
 
 namespace turing {
 

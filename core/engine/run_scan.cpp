@@ -1,5 +1,5 @@
 // Scanning and filling runs of equal symbols.
-#include "run_scan.h"
+#include "core/engine/run_scan.h"
 
 #include <cstring>
 

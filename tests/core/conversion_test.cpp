@@ -1,5 +1,5 @@
 // The text-to-integer conversion in both forms and its German error message.
-#include "conversion.h"
+#include "core/conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "turing_error.h"
+#include "core/turing_error.h"
 
 namespace turing {
 namespace {

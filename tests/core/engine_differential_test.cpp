@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "cell_table.h"
-#include "engine_oracle.h"
-#include "exact_step.h"
-#include "machine_state.h"
-#include "rule_table.h"
-#include "step_engine.h"
+#include "core/cell_table.h"
+#include "tests/core/engine_oracle.h"
+#include "core/exact_step.h"
+#include "core/machine_state.h"
+#include "core/rule_table.h"
+#include "core/step_engine.h"
 
 namespace turing {
 namespace {
@@ -45,7 +45,7 @@ class RandomMachines {
  public:
   explicit RandomMachines(std::uint32_t seed) : rng_(seed) {}
 
-  std::uint32_t Below(std::uint32_t n) { return rng_() % n; }
+  std::uint32_t Below(std::uint32_t n) { return static_cast<std::uint32_t>(rng_() % n); }
 
   // Mostly well-formed rules over "0" and "1", now and then a rule that fails or writes
   // something else, and short and 8-bit cells.

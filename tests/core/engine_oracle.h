@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "cell_reader.h"
-#include "exact_step.h"
-#include "machine_state.h"
-#include "turing_error.h"
+#include "core/cell_reader.h"
+#include "core/exact_step.h"
+#include "core/machine_state.h"
+#include "core/turing_error.h"
 
 namespace turing {
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "cell_table.h"
-#include "machine_state.h"
-#include "rule_table.h"
-#include "step_engine.h"
+#include "core/cell_table.h"
+#include "core/machine_state.h"
+#include "core/rule_table.h"
+#include "core/step_engine.h"
 
 namespace {
 std::atomic<long> allocations{0};

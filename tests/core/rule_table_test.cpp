@@ -1,12 +1,12 @@
 // Rule cell lookup over the plain cell table, and the default program.
-#include "rule_table.h"
+#include "core/rule_table.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "cell_table.h"
-#include "turing_error.h"
+#include "core/cell_table.h"
+#include "core/turing_error.h"
 
 namespace turing {
 namespace {

@@ -1,12 +1,12 @@
 // The start inscription on a freshly reset tape.
-#include "start_inscription.h"
+#include "core/start_inscription.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "machine_state.h"
-#include "turing_error.h"
+#include "core/machine_state.h"
+#include "core/turing_error.h"
 
 namespace turing {
 namespace {

@@ -6,11 +6,11 @@
 #include <random>
 #include <string>
 
-#include "cell_table.h"
-#include "machine_state.h"
-#include "rule_table.h"
-#include "step_engine.h"
-#include "turing_error.h"
+#include "core/cell_table.h"
+#include "core/machine_state.h"
+#include "core/rule_table.h"
+#include "core/step_engine.h"
+#include "core/turing_error.h"
 
 namespace turing {
 namespace {
@@ -40,7 +40,7 @@ TEST(StepEngineFuzz, RandomCellsNeverLeaveTheTape) {
     }
     ResetMachine();
     for (int batch = 0; batch < 50; ++batch) {
-      if (rng() % 10 == 0) rules.SetCellText(1 + rng() % 2, 1 + rng() % 6, random_text());
+      if (rng() % 10 == 0) rules.SetCellText(static_cast<int>(1 + rng() % 2), static_cast<int>(1 + rng() % 6), random_text());
       StepsPerTick = static_cast<std::int32_t>(rng() % 4000) - 100;
       const std::int64_t count_before = StepCount;
       bool failed = false;
@@ -60,7 +60,7 @@ TEST(StepEngineFuzz, RandomCellsNeverLeaveTheTape) {
         const std::string tape = Tape;
         const std::int32_t head = HeadPos;
         const std::uint8_t state = State;
-        const std::int32_t count = StepCount;
+        const std::int64_t count = StepCount;
         StepsPerTick = 1;
         EXPECT_THROW(RunSteps(rules), TuringError);
         ASSERT_EQ(Tape, tape);

@@ -1,6 +1,6 @@
 // Batches of steps: the default program, the step order, the halt, and failures that change
 // nothing.
-#include "step_engine.h"
+#include "core/step_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "cell_table.h"
-#include "machine_state.h"
-#include "rule_table.h"
-#include "turing_error.h"
+#include "core/cell_table.h"
+#include "core/machine_state.h"
+#include "core/rule_table.h"
+#include "core/turing_error.h"
 
 namespace turing {
 namespace {

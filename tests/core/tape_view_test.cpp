@@ -1,11 +1,11 @@
 // The tape window text and the count of ones.
-#include "tape_view.h"
+#include "core/tape_view.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "machine_state.h"
+#include "core/machine_state.h"
 
 namespace turing {
 namespace {

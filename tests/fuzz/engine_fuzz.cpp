@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "cell_table.h"
-#include "engine_oracle.h"
-#include "exact_step.h"
-#include "machine_state.h"
-#include "rule_table.h"
-#include "step_engine.h"
+#include "core/cell_table.h"
+#include "tests/core/engine_oracle.h"
+#include "core/exact_step.h"
+#include "core/machine_state.h"
+#include "core/rule_table.h"
+#include "core/step_engine.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <QTest>
 #include <QTimer>
 
-#include "application.h"
-#include "button.h"
-#include "edit.h"
-#include "label.h"
-#include "latin1_text.h"
-#include "timer.h"
-#include "track_bar.h"
-#include "turing_error.h"
+#include "widgets/application.h"
+#include "widgets/button.h"
+#include "widgets/edit.h"
+#include "widgets/label.h"
+#include "widgets/latin1_text.h"
+#include "widgets/timer.h"
+#include "widgets/track_bar.h"
+#include "core/turing_error.h"
 
 class WidgetsTest : public QObject {
   Q_OBJECT

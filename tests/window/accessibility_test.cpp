@@ -14,9 +14,9 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
-#include "form_fixture.h"
-#include "read_out_panel.h"
-#include "machine_state.h"
+#include "tests/window/form_fixture.h"
+#include "widgets/read_out_panel.h"
+#include "core/machine_state.h"
 
 namespace {
 

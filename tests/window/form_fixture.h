@@ -9,14 +9,14 @@
 #include <QTest>
 #include <memory>
 
-#include "application.h"
-#include "button.h"
-#include "edit.h"
-#include "label.h"
-#include "string_grid.h"
-#include "timer.h"
-#include "track_bar.h"
-#include "uturing.h"
+#include "widgets/application.h"
+#include "widgets/button.h"
+#include "widgets/edit.h"
+#include "widgets/label.h"
+#include "widgets/string_grid.h"
+#include "widgets/timer.h"
+#include "widgets/track_bar.h"
+#include "window/uturing.h"
 
 inline QString Zeros(int n) { return QString(n, u'0'); }
 // The tape line right after a reset: zeros around the marked head.

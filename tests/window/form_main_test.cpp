@@ -3,8 +3,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "form_fixture.h"
-#include "machine_state.h"
+#include "tests/window/form_fixture.h"
+#include "core/machine_state.h"
 
 class FormMainTest : public QObject {
   Q_OBJECT

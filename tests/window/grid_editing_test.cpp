@@ -2,7 +2,7 @@
 // cell, and how the keys and clicks that leave it behave.
 #include <QTest>
 
-#include "form_fixture.h"
+#include "tests/window/form_fixture.h"
 
 class GridEditingTest : public QObject {
   Q_OBJECT

@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "form_fixture.h"
-#include "machine_state.h"
+#include "tests/window/form_fixture.h"
+#include "core/machine_state.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ class LongBatchTest : public QObject {
     });
     fixture_->Click(f_->BtnStart);
     QTRY_VERIFY_WITH_TIMEOUT(!f_->TuringTimer->Enabled() && !f_->InBatch(), 30000);
-    const std::int32_t after_long = turing::StepCount;
+    const std::int64_t after_long = turing::StepCount;
     QVERIFY(after_long > 5);  // the running batch kept its length
 
     fixture_->Click(f_->BtnStart);

@@ -2,8 +2,8 @@
 // tick and the start inscription, through real clicks and keys.
 #include <QTest>
 
-#include "form_fixture.h"
-#include "machine_state.h"
+#include "tests/window/form_fixture.h"
+#include "core/machine_state.h"
 
 class RunControlsTest : public QObject {
   Q_OBJECT
