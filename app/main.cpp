@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "widgets/application.h"
 #include "app/termination.h"
+#include "widgets/application.h"
 #include "window/uturing.h"
 
 namespace {

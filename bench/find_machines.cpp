@@ -73,8 +73,9 @@ int main(int argc, char** argv) {
     for (std::size_t i = first; i <= last; ++i) ones += turing::Tape[i] == '1';
     const int period = TapePeriod(first, last);
     const bool sparse = ones * 10 < last - first;
-    const std::string kind =
-        sparse ? "sparse" : period > 0 ? "period " + std::to_string(period) : "irregular";
+    const std::string kind = sparse       ? "sparse"
+                             : period > 0 ? "period " + std::to_string(period)
+                                          : "irregular";
     if (classes[kind]++ >= kPerClass) continue;
     std::printf("    {\"%s %zu\", {{{\"0,1,S\", \"1,0,S\"}", kind.c_str(), classes[kind]);
     for (int q = 0; q < 5; ++q) {

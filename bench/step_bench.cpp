@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "bench/corpus.h"
+#include "bench/machines.h"
+#include "bench/run_to_halt.h"
 #include "core/cell_table.h"
 #include "core/exact_step.h"
 #include "core/machine_state.h"
-#include "bench/machines.h"
 #include "core/rule_table.h"
-#include "bench/run_to_halt.h"
 #include "core/step_engine.h"
 
 namespace {
@@ -40,8 +40,10 @@ std::array<Packed, 12> PackRules(const bench::Machine& machine) {
       const std::string_view r =
           machine.rules[static_cast<std::size_t>(q)][static_cast<std::size_t>(s)];
       table[static_cast<std::size_t>(q) * 2 + static_cast<std::size_t>(s)] = {
-          r[4] == 'L' ? -1 : r[4] == 'R' ? 1 : 0, static_cast<std::uint32_t>((r[2] - '0') * 2),
-          r[0]};
+          r[4] == 'L'   ? -1
+          : r[4] == 'R' ? 1
+                        : 0,
+          static_cast<std::uint32_t>((r[2] - '0') * 2), r[0]};
     }
   }
   return table;
@@ -131,9 +133,7 @@ BENCHMARK(BM_BareLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainEngine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompiledLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompiledWithRuns)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Blocks)
-    ->ArgsProduct({{0, 1, 2}, {2, 4, 6, 8, 12, 16}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Blocks)->ArgsProduct({{0, 1, 2}, {2, 4, 6, 8, 12, 16}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullEngine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // A one-step batch through the full engine: compiling the cells dominates.
@@ -190,7 +190,9 @@ void BM_Corpus(benchmark::State& state) {
   std::sort(sorted.begin(), sorted.end());
   double log_sum = 0;
   for (const double f : sorted) log_sum += std::log(f);
-  const auto at = [&](double q) { return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))]; };
+  const auto at = [&](double q) {
+    return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
+  };
   state.counters["machines"] = static_cast<double>(sorted.size());
   state.counters["median"] = at(0.5);
   state.counters["geomean"] = std::exp(log_sum / static_cast<double>(sorted.size()));

@@ -12,13 +12,13 @@
 #include <memory>
 #include <thread>
 
+#include "bench/run_to_halt.h"
+#include "core/machine_state.h"
+#include "core/paced_batch.h"
+#include "core/step_engine.h"
 #include "widgets/application.h"
 #include "widgets/button.h"
 #include "widgets/edit.h"
-#include "core/machine_state.h"
-#include "core/paced_batch.h"
-#include "bench/run_to_halt.h"
-#include "core/step_engine.h"
 #include "widgets/string_grid.h"
 #include "widgets/timer.h"
 #include "widgets/track_bar.h"
@@ -190,9 +190,9 @@ void BM_LongBatchPaused(benchmark::State& state) {
     LoadEndlessMachine(*form);
     turing::StepsPerTick = 400000000;
     if (paced) {
-      turing::RunPacedBatch(*form->Tafel, pauses);
+      static_cast<void>(turing::RunPacedBatch(*form->Tafel, pauses));
     } else {
-      turing::RunSteps(*form->Tafel);
+      static_cast<void>(turing::RunSteps(*form->Tafel));
     }
   }
   state.SetItemsProcessed(state.iterations() * std::int64_t{400000000});

@@ -37,10 +37,10 @@ class LoadedRegisters {
 // One step on `tape` (cell i at tape[i - 1]): true if it entered state 0. A failing step (a
 // tape symbol or next-state character that is no digit, a move off an end of the tape)
 // throws TuringError before it changes anything.
-bool ExactStep(const CellReader& rules, char* tape, MachineRegisters& m);
+[[nodiscard]] bool ExactStep(const CellReader& rules, char* tape, MachineRegisters& m);
 
 // The plain engine: at most max_steps exact steps over the module-level machine, each reading
 // its rule cell afresh. The registers are written back however the batch ends.
-RunResult RunStepsPlain(const CellReader& rules, std::int32_t max_steps);
+[[nodiscard]] RunResult RunStepsPlain(const CellReader& rules, std::int32_t max_steps);
 
 }  // namespace turing

@@ -29,6 +29,7 @@ struct BatchPacing {
 // Runs a batch of StepsPerTick steps, read once at its start, exactly as RunSteps does, but in
 // parts of about a millisecond each; true if it ended at a halt. Errors propagate as from
 // RunSteps, with the steps before the failing one standing.
-bool RunPacedBatch(const CellReader& rules, BatchHooks& hooks, const BatchPacing& pacing = {});
+[[nodiscard]] bool RunPacedBatch(const CellReader& rules, BatchHooks& hooks,
+                                 const BatchPacing& pacing = {});
 
 }  // namespace turing

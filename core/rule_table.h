@@ -19,7 +19,7 @@ struct TMachineAction {
 // action, or nothing when the text holds no complete rule (empty, one to three characters, or
 // a third character that is not a digit). Characters after the fifth are ignored; a text of
 // four characters has no move letter and leaves the head where it is.
-inline std::optional<TMachineAction> ParseRuleCell(std::string_view text) {
+[[nodiscard]] inline std::optional<TMachineAction> ParseRuleCell(std::string_view text) {
   if (text.size() < 4 || text[2] < '0' || text[2] > '9') return std::nullopt;
   return TMachineAction{text[0], static_cast<std::uint8_t>(text[2] - '0'),
                         text.size() >= 5 ? text[4] : '\0'};
@@ -33,8 +33,8 @@ inline std::optional<TMachineAction> ParseRuleCell(std::string_view text) {
 // The rule for tape symbol `symbol` in state `state`, read afresh from cell (symbol+1, state+1);
 // throws TuringError (ThrowNoRule) where there is none. Inline: the plain engine calls it at
 // every step.
-inline TMachineAction LookupAction(const CellReader& cells, std::uint8_t symbol,
-                                   std::uint8_t state) {
+[[nodiscard]] inline TMachineAction LookupAction(const CellReader& cells, std::uint8_t symbol,
+                                                 std::uint8_t state) {
   if (symbol >= kTableColumns - 1 || state >= kTableRows - 1) ThrowNoRule({}, symbol, state);
   const std::string_view text = cells.CellText(symbol + 1, state + 1);
   if (const std::optional<TMachineAction> action = ParseRuleCell(text)) return *action;

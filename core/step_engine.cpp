@@ -111,13 +111,16 @@ class PathChooser {
   int Chosen() const { return chosen_; }
 
  private:
-  static constexpr std::array<int, 16> kCandidates{0, 8, 16, 12, 4, 6, 10, 14, 2, 3, 5, 7, 9, 11, 13, 15};
+  static constexpr std::array<int, 16> kCandidates{0, 8, 16, 12, 4, 6,  10, 14,
+                                                   2, 3, 5,  7,  9, 11, 13, 15};
   static constexpr std::uint64_t kWarmSteps = 1U << 12;
   static constexpr std::uint64_t kTrialSteps = 1U << 14;
   static constexpr std::uint64_t kTrialStretch = 1U << 10;
   // The chosen size runs 2^17 steps after the first round, four times as long after each next
   // one, up to 2^25: a machine's tape early on says little of what pays later.
-  std::uint64_t ChosenSteps() const { return std::uint64_t{1} << std::min<std::uint64_t>(17 + 2 * round_, 25); }
+  std::uint64_t ChosenSteps() const {
+    return std::uint64_t{1} << std::min<std::uint64_t>(17 + 2 * round_, 25);
+  }
 
   struct Cost {
     std::uint64_t work = 0;
@@ -266,8 +269,7 @@ RunResult StepEngine::Run(const CellReader& rules, std::int32_t max_steps) {
   std::uint64_t work = 0;
 
   if (s.options.block_size != 0 || remaining < kBlockBatchMinimum) {
-    const int block_size =
-        remaining < kBlockBatchMinimum ? 0 : std::max(s.options.block_size, 0);
+    const int block_size = remaining < kBlockBatchMinimum ? 0 : std::max(s.options.block_size, 0);
     result.halted = s.RunStretch(rules, compiled, block_size, tape, m, remaining, work);
   } else {
     while (remaining > 0 && !result.halted) {

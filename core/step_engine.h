@@ -24,8 +24,8 @@ struct EngineOptions {
 
 // What the chooser did, for the tests and the benchmark.
 struct EngineStats {
-  std::uint64_t trials = 0;       // stretches run to measure a candidate
-  int chosen_block_size = 0;      // 0: no blocks
+  std::uint64_t trials = 0;   // stretches run to measure a candidate
+  int chosen_block_size = 0;  // 0: no blocks
   std::uint32_t memo_generation = 0;
 };
 
@@ -40,7 +40,7 @@ class StepEngine {
 
   // At most max_steps steps over the module-level machine: whether the part ended at a halt
   // and how many steps it made. Errors as RunSteps.
-  RunResult Run(const CellReader& rules, std::int32_t max_steps);
+  [[nodiscard]] RunResult Run(const CellReader& rules, std::int32_t max_steps);
 
   // Throws TuringError for a block size other than -1, 0 and 2 to 16.
   void SetOptions(const EngineOptions& options);
@@ -60,11 +60,11 @@ StepEngine& DefaultEngine();
 // because the machine entered state 0. A failing step (a non-digit tape symbol or next-state
 // character, a rule the table cannot hold, or a move off an end of the tape) throws TuringError
 // and changes nothing; the steps before it stand.
-bool RunSteps(const CellReader& rules);
+[[nodiscard]] bool RunSteps(const CellReader& rules);
 
 // The same for at most max_steps steps, so that a caller can run one long batch in parts: the
 // result tells whether the part ended at a halt and how many steps it made.
-RunResult RunStepsUpTo(const CellReader& rules, std::int32_t max_steps);
+[[nodiscard]] RunResult RunStepsUpTo(const CellReader& rules, std::int32_t max_steps);
 
 // The default engine's options, for the tests and the benchmark, which compare the paths.
 void SetEngineOptions(const EngineOptions& options);

@@ -1,9 +1,11 @@
 # Installs the Debian packages the build needs, but only those that are missing.
 # Sourced by the build scripts; uses sudo when not run as root.
 
-# The build, the fonts the window asks for, the tools that check the installed tree and the
-# Debian package, and the screen reader with the display, bus and keys its check needs.
-turing_packages_build=(cmake make g++ libgtest-dev libbenchmark-dev qt6-base-dev
+# The build with its format and tidy checks, the fonts the window asks for, the tools that check
+# the installed tree and the Debian package, and the screen reader with the display, bus and
+# keys its check needs.
+turing_packages_build=(cmake make g++ clang clang-format clang-tidy libgtest-dev libbenchmark-dev
+  qt6-base-dev
   qt6-base-private-dev qt6-translations-l10n fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev man-db lintian debootstrap
   orca xvfb xdotool dbus-daemon at-spi2-core)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: once in an optimised build
-# (which also builds the benchmark, without running it) and once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the engine's fuzz target for 30 seconds where clang has libFuzzer.
+# (which also builds the benchmark, without running it, and runs the install, package and
+# screen reader checks) and once under AddressSanitizer and UndefinedBehaviorSanitizer; checks
+# the format and clang-tidy on our sources; then runs the engine's fuzz target for 30 seconds
+# where clang has libFuzzer. Warnings in our code are errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
@@ -11,15 +13,34 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
 echo "== optimised build =="
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
-cmake --build build/release -j "$jobs"
-ctest --test-dir build/release --output-on-failure -j "$jobs"
+cmake --preset release
+cmake --build --preset release -j "$jobs"
+# Tests that depend on timing, and the install checks, run alone after the rest.
+ctest --preset release -j "$jobs" -LE 'timing|install'
+ctest --preset release -L 'timing|install'
+
+echo "== format and clang-tidy =="
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null ||
+  find core widgets window app tests bench -name '*.cpp' -o -name '*.h')
+clang-format --dry-run -Werror "${sources[@]}"
+mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep -E '^(core|widgets|window|app)/.*\.cpp$')
+tidy_log=$(mktemp)
+if printf '%s\n' "${units[@]}" |
+  xargs -P "$jobs" -n 4 clang-tidy -p build/release --quiet --warnings-as-errors='*' \
+    >"$tidy_log" 2>&1; then
+  echo "clang-tidy: no findings in ${#units[@]} files"
+else
+  grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated' "$tidy_log"
+  echo "clang-tidy found something (above)"
+  exit 1
+fi
+rm -f "$tidy_log"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
-cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTURING_SANITIZE=ON -DTURING_BUILD_BENCH=OFF
-cmake --build build/asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs" -LE timing
+ctest --preset asan -L timing
 
 # The engine's fuzz target, briefly, where clang's libFuzzer is at hand.
 echo "== libFuzzer: fast engine against the plain one =="
@@ -28,9 +49,8 @@ echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long)
   > "$probe_dir/probe.cpp"
 if command -v clang++ >/dev/null &&
   clang++ -fsanitize=fuzzer "$probe_dir/probe.cpp" -o "$probe_dir/probe" 2>/dev/null; then
-  CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTURING_SANITIZE=ON \
-    -DTURING_FUZZ=ON -DTURING_BUILD_GUI=OFF -DTURING_BUILD_BENCH=OFF -DTURING_BUILD_TESTS=ON
-  cmake --build build/fuzz -j "$jobs" --target engine_fuzz
+  cmake --preset fuzz
+  cmake --build --preset fuzz -j "$jobs"
   ./build/fuzz/tests/fuzz/engine_fuzz -seed=1 -max_total_time=30 -print_final_stats=1
 else
   echo "clang's libFuzzer is not at hand; the fuzz target is skipped"

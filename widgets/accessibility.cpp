@@ -51,7 +51,8 @@ class TrackBarAccessible final : public QAccessibleWidget, public QAccessibleVal
     if (t == QAccessible::Description && !TrackBar()->SpokenText().isEmpty()) {
       return TrackBar()->SpokenText();
     }
-    if (t == QAccessible::Value) return QString::number(TrackBar()->SpokenValue(TrackBar()->value()));
+    if (t == QAccessible::Value)
+      return QString::number(TrackBar()->SpokenValue(TrackBar()->value()));
     return QAccessibleWidget::text(t);
   }
   void* interface_cast(QAccessible::InterfaceType type) override {
@@ -65,7 +66,9 @@ class TrackBarAccessible final : public QAccessibleWidget, public QAccessibleVal
     const int wanted = value.toInt();
     int best = TrackBar()->minimum();
     for (int p = TrackBar()->minimum(); p <= TrackBar()->maximum(); ++p) {
-      if (std::abs(TrackBar()->SpokenValue(p) - wanted) < std::abs(TrackBar()->SpokenValue(best) - wanted)) best = p;
+      if (std::abs(TrackBar()->SpokenValue(p) - wanted) <
+          std::abs(TrackBar()->SpokenValue(best) - wanted))
+        best = p;
     }
     TrackBar()->setValue(best);
   }

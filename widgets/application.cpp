@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTranslator>
 #include <QWidget>
+#include <cassert>
 
 #include "core/turing_error.h"
 
@@ -27,6 +28,7 @@ void TApplication::MessageBoxReport(const QString& caption, const QString& messa
 }
 
 TApplication::TApplication() : sink_(MessageBoxReport) {
+  assert(Application == nullptr && "there is one application object");
   Application = this;
   QApplication::setStyle(QStringLiteral("Fusion"));  // the same classic look on every desktop
   // The window is German whatever the user's locale, and so are the texts that Qt itself shows.

@@ -1,8 +1,11 @@
 // Running bound handlers, with failures sent to the error report.
 #include "widgets/events.h"
 
+#include <cstdio>
 #include <exception>
+#include <string>
 
+#include "core/turing_error.h"
 #include "widgets/application.h"
 
 namespace widgets {
@@ -12,7 +15,15 @@ void Fire(const TNotifyEvent& handler, QObject* sender) {
   try {
     handler(sender);
   } catch (const std::exception& error) {
-    if (Application != nullptr) Application->HandleException(error);
+    if (Application != nullptr) {
+      Application->HandleException(error);
+      return;
+    }
+    // No application object to show it (a benchmark, a test without one): the error still
+    // reaches the user, on standard error.
+    const auto* own = dynamic_cast<const turing::TuringError*>(&error);
+    const std::string& message = own != nullptr ? own->message() : std::string(error.what());
+    std::fprintf(stderr, "Turing-Maschine: %s\n", message.c_str());
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <algorithm>
 
+#include "core/turing_error.h"
 #include "widgets/accessibility.h"
 #include "widgets/button.h"
 #include "widgets/edit.h"
@@ -14,7 +15,6 @@
 #include "widgets/string_grid.h"
 #include "widgets/timer.h"
 #include "widgets/track_bar.h"
-#include "core/turing_error.h"
 
 namespace widgets {
 namespace {

@@ -137,7 +137,8 @@ class GridDelegate final : public QStyledItemDelegate {
   void destroyEditor(QWidget* editor, const QModelIndex& /*index*/) const override {
     constexpr int kLingerMilliseconds = 3000;
     editor->hide();
-    QTimer::singleShot(kLingerMilliseconds, editor, &QObject::deleteLater);
+    // By the slot's name: Qt keeps no call object of ours for it.
+    QTimer::singleShot(kLingerMilliseconds, editor, SLOT(deleteLater()));
   }
 
   // The editor has the focus: from now on it shows the cell's text.
@@ -231,12 +232,11 @@ void TStringGrid::focusInEvent(QFocusEvent* event) {
   QTableView::focusInEvent(event);
   // Qt tells assistive technology of the grid's own focus only after this handler; the current
   // cell's focus must follow it, or screen readers announce the bare table.
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (hasFocus()) NotifyAccessible(QAccessible::Focus, currentIndex());
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, "AnnounceCurrentCell", Qt::QueuedConnection);
+}
+
+void TStringGrid::AnnounceCurrentCell() {
+  if (hasFocus()) NotifyAccessible(QAccessible::Focus, currentIndex());
 }
 
 void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

@@ -66,6 +66,8 @@ class TStringGrid final : public QTableView, public turing::CellReader, public t
   // Called by the editor for the keys that close it.
   void LeaveEditorByKey(int key);
   void NotifyAccessible(QAccessible::Event type, const QModelIndex& index);
+  // The current cell's focus, for assistive technology, while the grid has the focus.
+  Q_INVOKABLE void AnnounceCurrentCell();
 
   turing::CellTable cells_;
   GridModel* model_;

@@ -4,21 +4,21 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 
-#include "widgets/button.h"
 #include "core/conversion.h"
-#include "widgets/edit.h"
-#include "window/form_main_description.h"
-#include "widgets/label.h"
-#include "widgets/latin1_text.h"
 #include "core/machine_state.h"
 #include "core/paced_batch.h"
-#include "widgets/read_out_panel.h"
 #include "core/start_inscription.h"
 #include "core/step_engine.h"
-#include "widgets/string_grid.h"
 #include "core/tape_view.h"
+#include "widgets/button.h"
+#include "widgets/edit.h"
+#include "widgets/label.h"
+#include "widgets/latin1_text.h"
+#include "widgets/read_out_panel.h"
+#include "widgets/string_grid.h"
 #include "widgets/timer.h"
 #include "widgets/track_bar.h"
+#include "window/form_main_description.h"
 
 namespace uturing {
 

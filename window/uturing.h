@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "widgets/form.h"
 #include "core/rule_table.h"
+#include "widgets/form.h"
 
 namespace widgets {
 class TButton;

@@ -34,10 +34,9 @@ class BlockMemo {
   // The key of a window: generation, block size, state, direction and the two blocks.
   std::uint64_t Key(unsigned k, unsigned state, bool right, std::uint32_t back,
                     std::uint32_t front) const {
-    return (static_cast<std::uint64_t>(generation_) << 41) |
-           (static_cast<std::uint64_t>(k) << 36) | (static_cast<std::uint64_t>(state) << 33) |
-           (static_cast<std::uint64_t>(right) << 32) | (static_cast<std::uint64_t>(back) << 16) |
-           front;
+    return (static_cast<std::uint64_t>(generation_) << 41) | (static_cast<std::uint64_t>(k) << 36) |
+           (static_cast<std::uint64_t>(state) << 33) | (static_cast<std::uint64_t>(right) << 32) |
+           (static_cast<std::uint64_t>(back) << 16) | front;
   }
   Slot& SlotFor(std::uint64_t key) {
     return slots_[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 51)];

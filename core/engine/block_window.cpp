@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#include "core/machine_state.h"
 #include "core/engine/run_scan.h"
+#include "core/machine_state.h"
 
 namespace turing::engine {
 namespace {
@@ -28,7 +28,8 @@ const std::array<std::uint64_t, 256> kSpread = [] {
   std::array<std::uint64_t, 256> table{};
   for (unsigned bits = 0; bits < 256; ++bits) {
     std::uint64_t word = 0;
-    for (unsigned i = 0; i < 8; ++i) word |= static_cast<std::uint64_t>((bits >> i) & 1U) << (8 * i);
+    for (unsigned i = 0; i < 8; ++i)
+      word |= static_cast<std::uint64_t>((bits >> i) & 1U) << (8 * i);
     table[bits] = word | kZeros;
   }
   return table;
@@ -95,7 +96,8 @@ void FillBlocks(char* first, std::uint32_t bits, std::uint32_t count) {
     std::memset(first, bits == 0 ? '0' : '1', static_cast<std::size_t>(count) * K);
     return;
   }
-  for (std::uint32_t i = 0; i < count; ++i) StoreBits<K>(first + static_cast<std::size_t>(i) * K, bits);
+  for (std::uint32_t i = 0; i < count; ++i)
+    StoreBits<K>(first + static_cast<std::size_t>(i) * K, bits);
 }
 
 }  // namespace
@@ -230,7 +232,8 @@ bool BlockWindowMachine::Run(char* tape, MachineRegisters& m, std::uint32_t& bud
   // One loop per block size, each with its exact-size reads and writes.
   static constexpr auto kRunners = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<Runner, sizeof...(I)>{&BlockWindowMachine::RunSized<kMinBlockSize + I>...};
-  }(std::make_index_sequence<kMaxBlockSize - kMinBlockSize + 1>{});
+  }
+  (std::make_index_sequence<kMaxBlockSize - kMinBlockSize + 1>{});
   return (this->*kRunners[static_cast<std::size_t>(k_ - kMinBlockSize)])(tape, m, budget);
 }
 

@@ -11,8 +11,8 @@ CompiledRules CompileRules(const CellReader& rules) {
   CompiledRules compiled;
   for (unsigned state = 0; state < kCompiledStates; ++state) {
     for (unsigned symbol = 0; symbol < 2; ++symbol) {
-      const std::optional<TMachineAction> action = ParseRuleCell(
-          rules.CellText(static_cast<int>(symbol) + 1, static_cast<int>(state) + 1));
+      const std::optional<TMachineAction> action =
+          ParseRuleCell(rules.CellText(static_cast<int>(symbol) + 1, static_cast<int>(state) + 1));
       CompiledRule& r = compiled.rule[state * 2 + symbol];
       if (!action) continue;  // stays kFail: the lookup raises the cell's error
       r.write = action->WriteSymbol;

@@ -82,7 +82,7 @@ TEST(StrictConversion, ThrowsTheGermanMessageWithTheText) {
   };
   for (const Case& c : cases) {
     try {
-      StrToInt(c.text);
+      static_cast<void>(StrToInt(c.text));
       ADD_FAILURE() << "no error for '" << c.text << "'";
     } catch (const TuringError& e) {
       EXPECT_EQ(e.message(), c.message);

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/cell_table.h"
-#include "tests/core/engine_oracle.h"
 #include "core/exact_step.h"
 #include "core/machine_state.h"
 #include "core/rule_table.h"
 #include "core/step_engine.h"
+#include "tests/core/engine_oracle.h"
 
 namespace turing {
 namespace {
@@ -92,7 +92,7 @@ class RandomMachines {
     }
     // Now and then just below 2^31 or 2^32, so that batches carry the count across them.
     const std::uint32_t count = Below(10);
-    const std::int64_t below = count == 0 ? std::int64_t{1} << 31
+    const std::int64_t below = count == 0   ? std::int64_t{1} << 31
                                : count == 1 ? std::int64_t{1} << 32
                                             : 1000;
     StepCount = below - static_cast<std::int64_t>(Below(1000)) - 1;

@@ -101,7 +101,7 @@ TEST_F(Lookup, FailuresSayWhatIsWrong) {
     FillDefaultProgram(table);
     if (c.text != nullptr) table.SetCellText(c.symbol + 1, c.state + 1, c.text);
     try {
-      LookupAction(table, c.symbol, c.state);
+      static_cast<void>(LookupAction(table, c.symbol, c.state));
       ADD_FAILURE() << "no error for '" << (c.text ? c.text : "-") << "'";
     } catch (const TuringError& e) {
       EXPECT_EQ(e.message(), c.message);
@@ -113,7 +113,7 @@ TEST_F(Lookup, CellsOutsideTheTableReadAsEmpty) {
   EXPECT_EQ(table.CellText(3, 1), "");
   EXPECT_EQ(table.CellText(1, 7), "");
   EXPECT_EQ(table.CellText(-1, 0), "");
-  EXPECT_THROW(LookupAction(table, 255, 255), TuringError);
+  EXPECT_THROW(static_cast<void>(LookupAction(table, 255, 255)), TuringError);
 }
 
 TEST(ParseRuleCell, NothingForAnIncompleteRule) {

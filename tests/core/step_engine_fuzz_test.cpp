@@ -40,12 +40,14 @@ TEST(StepEngineFuzz, RandomCellsNeverLeaveTheTape) {
     }
     ResetMachine();
     for (int batch = 0; batch < 50; ++batch) {
-      if (rng() % 10 == 0) rules.SetCellText(static_cast<int>(1 + rng() % 2), static_cast<int>(1 + rng() % 6), random_text());
+      if (rng() % 10 == 0)
+        rules.SetCellText(static_cast<int>(1 + rng() % 2), static_cast<int>(1 + rng() % 6),
+                          random_text());
       StepsPerTick = static_cast<std::int32_t>(rng() % 4000) - 100;
       const std::int64_t count_before = StepCount;
       bool failed = false;
       try {
-        RunSteps(rules);
+        static_cast<void>(RunSteps(rules));
       } catch (const TuringError&) {
         failed = true;
         ++errors;
@@ -62,7 +64,7 @@ TEST(StepEngineFuzz, RandomCellsNeverLeaveTheTape) {
         const std::uint8_t state = State;
         const std::int64_t count = StepCount;
         StepsPerTick = 1;
-        EXPECT_THROW(RunSteps(rules), TuringError);
+        EXPECT_THROW(static_cast<void>(RunSteps(rules)), TuringError);
         ASSERT_EQ(Tape, tape);
         ASSERT_EQ(HeadPos, head);
         ASSERT_EQ(State, state);

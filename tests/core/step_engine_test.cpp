@@ -162,7 +162,7 @@ TEST_F(StepEngine, FailingStepChangesNothingAndEarlierStepsStand) {
     rules.SetCellText(1, 2, c.rule);
     StepsPerTick = 10;
     try {
-      RunSteps(rules);
+      static_cast<void>(RunSteps(rules));
       ADD_FAILURE() << "no error for '" << c.rule << "'";
     } catch (const TuringError& e) {
       EXPECT_STREQ(e.what(), c.message);
@@ -178,7 +178,7 @@ TEST_F(StepEngine, StateWithoutARowFailsAtItsFirstStep) {
   rules.SetCellText(1, 2, "1,6,R");
   StepsPerTick = 10;
   try {
-    RunSteps(rules);
+    static_cast<void>(RunSteps(rules));
     ADD_FAILURE() << "no error";
   } catch (const TuringError& e) {
     EXPECT_EQ(e.message(), "Für den Zustand Z6 hat die Turing-Tafel keine Zeile.");
@@ -192,7 +192,7 @@ TEST_F(StepEngine, NonDigitTapeSymbolFails) {
   rules.SetCellText(1, 1, "a,1,S");  // writes a letter and stays on it
   StepsPerTick = 3;
   try {
-    RunSteps(rules);
+    static_cast<void>(RunSteps(rules));
     ADD_FAILURE() << "no error";
   } catch (const TuringError& e) {
     EXPECT_STREQ(e.what(), "'a' ist kein gültiger Integerwert");
@@ -217,7 +217,7 @@ TEST_F(StepEngine, HeadStopsAtBothEndsOfTheTape) {
     rules.SetCellText(1, 2, c.rule);
     StepsPerTick = 2 * kTapeLength;
     try {
-      RunSteps(rules);
+      static_cast<void>(RunSteps(rules));
       ADD_FAILURE() << "no error for " << c.rule;
     } catch (const TuringError& e) {
       EXPECT_STREQ(e.what(), c.message);

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "core/cell_table.h"
-#include "tests/core/engine_oracle.h"
 #include "core/exact_step.h"
 #include "core/machine_state.h"
 #include "core/rule_table.h"
 #include "core/step_engine.h"
+#include "tests/core/engine_oracle.h"
 
 namespace {
 

@@ -4,13 +4,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLibraryInfo>
-#include <QMenu>
-#include <memory>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
+#include "core/turing_error.h"
 #include "widgets/application.h"
 #include "widgets/button.h"
 #include "widgets/edit.h"
@@ -18,7 +19,6 @@
 #include "widgets/latin1_text.h"
 #include "widgets/timer.h"
 #include "widgets/track_bar.h"
-#include "core/turing_error.h"
 
 class WidgetsTest : public QObject {
   Q_OBJECT

@@ -14,9 +14,9 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include "core/machine_state.h"
 #include "tests/window/form_fixture.h"
 #include "widgets/read_out_panel.h"
-#include "core/machine_state.h"
 
 namespace {
 
@@ -215,7 +215,8 @@ class AccessibilityTest : public QObject {
     }
     // Events of the editor before it is shown (its creation) are not read; from then on its
     // focus comes first, and its text arrives after it.
-    const auto shown = std::find(editor_events.begin(), editor_events.end(), QAccessible::ObjectShow);
+    const auto shown =
+        std::find(editor_events.begin(), editor_events.end(), QAccessible::ObjectShow);
     QVERIFY(shown != editor_events.end());
     QVERIFY(shown + 1 != editor_events.end());
     QCOMPARE(*(shown + 1), QAccessible::Focus);
@@ -233,8 +234,9 @@ class AccessibilityTest : public QObject {
     QCOMPARE(text->text(0, text->characterCount()), holds);
     int start = -1;
     int end = -1;
-    QCOMPARE(text->textAtOffset(text->characterCount() - 1, QAccessible::LineBoundary, &start, &end),
-             holds);  // one line, the whole rule
+    QCOMPARE(
+        text->textAtOffset(text->characterCount() - 1, QAccessible::LineBoundary, &start, &end),
+        holds);  // one line, the whole rule
     text->attributes(0, &start, &end);
     QCOMPARE(end - start, holds.size());
   }

@@ -3,8 +3,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "tests/window/form_fixture.h"
 #include "core/machine_state.h"
+#include "tests/window/form_fixture.h"
 
 class FormMainTest : public QObject {
   Q_OBJECT

@@ -4,8 +4,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "tests/window/form_fixture.h"
 #include "core/machine_state.h"
+#include "tests/window/form_fixture.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // tick and the start inscription, through real clicks and keys.
 #include <QTest>
 
-#include "tests/window/form_fixture.h"
 #include "core/machine_state.h"
+#include "tests/window/form_fixture.h"
 
 class RunControlsTest : public QObject {
   Q_OBJECT
@@ -233,9 +233,9 @@ class RunControlsTest : public QObject {
     QTest::newRow("rule cut short")
         << "1," << false << "Turing-Maschine|'' ist kein gültiger Integerwert."
         << "Schritte: 1";
-    QTest::newRow("rule emptied")
-        << "" << false << "Turing-Maschine|Die Regel für Zustand Z1, Zeichen 0 ist leer."
-        << "Schritte: 1";
+    QTest::newRow("rule emptied") << "" << false
+                                  << "Turing-Maschine|Die Regel für Zustand Z1, Zeichen 0 ist leer."
+                                  << "Schritte: 1";
     QTest::newRow("rule of three characters")
         << "1,2" << false
         << "Turing-Maschine|Die Regel für Zustand Z1, Zeichen 0 ist unvollständig: „1,2“."
