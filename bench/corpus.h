@@ -6,14 +6,14 @@
 
 #include <array>
 
-#include "bench/machines.h"
+#include "tests/support/known_machines.h"
 
 namespace bench {
 
-inline const Machine kCorpus[] = {
-    kDefault,
-    kChampion,
-    kCounter,
+inline const known::Machine kCorpus[] = {
+    known::kDefault,
+    known::kChampion,
+    known::kCounter,
     {"irregular 1",
      {{{"0,1,S", "1,0,S"},
        {"0,2,L", "1,1,L"},

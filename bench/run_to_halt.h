@@ -9,10 +9,11 @@
 #include "core/cell_reader.h"
 #include "core/machine_state.h"
 #include "core/step_engine.h"
+#include "tests/support/known_machines.h"
 
 namespace bench {
 
-inline constexpr std::int64_t kHaltSteps = 2133493;
+inline const std::int64_t kHaltSteps = known::kDefault.steps;
 
 inline void RunToHalt(benchmark::State& state, const turing::CellReader& rules) {
   std::int64_t steps = 0;

@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "bench/corpus.h"
-#include "bench/machines.h"
 #include "bench/run_to_halt.h"
 #include "core/cell_table.h"
 #include "core/exact_step.h"
 #include "core/machine_state.h"
 #include "core/rule_table.h"
 #include "core/step_engine.h"
+#include "tests/support/known_machines.h"
 
 namespace {
 
-const bench::Machine* const kMachines[] = {&bench::kDefault, &bench::kChampion, &bench::kCounter};
+const known::Machine* const kMachines[] = {&known::kDefault, &known::kChampion, &known::kCounter};
 
 // The bare loop: a packed 12-entry table indexed by state * 2 + symbol with the state
 // premultiplied, a pointer for the head, no checks but the halt and the step limit. It is the
@@ -33,7 +33,7 @@ struct Packed {
   char write;
 };
 
-std::array<Packed, 12> PackRules(const bench::Machine& machine) {
+std::array<Packed, 12> PackRules(const known::Machine& machine) {
   std::array<Packed, 12> table{};
   for (int q = 0; q < 6; ++q) {
     for (int s = 0; s < 2; ++s) {
@@ -69,7 +69,7 @@ std::int64_t BareRun(const std::array<Packed, 12>& table, std::int32_t limit,
 }
 
 void BM_BareLoop(benchmark::State& state) {
-  const bench::Machine& machine = *kMachines[state.range(0)];
+  const known::Machine& machine = *kMachines[state.range(0)];
   const std::array<Packed, 12> table = PackRules(machine);
   std::vector<char> tape;
   std::int64_t steps = 0;
@@ -82,9 +82,9 @@ void BM_BareLoop(benchmark::State& state) {
 // One run of the machine from a reset through the given engine, in one batch.
 template <typename Engine>
 void RunMachine(benchmark::State& state, Engine engine) {
-  const bench::Machine& machine = *kMachines[state.range(0)];
+  const known::Machine& machine = *kMachines[state.range(0)];
   turing::CellTable rules;
-  bench::Load(machine, rules);
+  known::Load(machine, rules);
   std::int64_t steps = 0;
   for (auto _ : state) {
     turing::ResetMachine();
@@ -159,7 +159,7 @@ void BM_Corpus(benchmark::State& state) {
     factors.clear();
     std::printf("%-22s %12s %10s %10s %8s\n", "machine", "steps", "bare M/s", "engine M/s",
                 "factor");
-    for (const bench::Machine& machine : bench::kCorpus) {
+    for (const known::Machine& machine : bench::kCorpus) {
       const std::array<Packed, 12> table = PackRules(machine);
       double bare = 1e30;
       double fast = 1e30;
@@ -169,7 +169,7 @@ void BM_Corpus(benchmark::State& state) {
         steps = BareRun(table, machine.steps, tape);
         const Clock::time_point t1 = Clock::now();
         turing::CellTable rules;
-        bench::Load(machine, rules);
+        known::Load(machine, rules);
         turing::ResetMachine();
         turing::StepEngine engine;
         const Clock::time_point t2 = Clock::now();
@@ -206,9 +206,9 @@ BENCHMARK(BM_Corpus)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The first 65,536 steps after a rule change, against the bare loop over the same steps.
 void BM_FirstStepsAfterARuleChange(benchmark::State& state) {
-  const bench::Machine& machine = *kMachines[state.range(0)];
+  const known::Machine& machine = *kMachines[state.range(0)];
   turing::CellTable rules;
-  bench::Load(machine, rules);
+  known::Load(machine, rules);
   std::int64_t steps = 0;
   for (auto _ : state) {
     turing::ResetMachine();

@@ -14,7 +14,8 @@
 #include "core/machine_state.h"
 #include "core/rule_table.h"
 #include "core/step_engine.h"
-#include "tests/core/engine_oracle.h"
+#include "tests/support/known_machines.h"
+#include "tests/support/machine_snapshot.h"
 
 namespace turing {
 namespace {
@@ -276,43 +277,10 @@ TEST(EngineDifferential, RuleSetsThatComeBackRunRight) {
   }
 }
 
-struct KnownAnswer {
-  const char* name;
-  const char* rules[6][2];
-  std::int32_t steps;
-  std::ptrdiff_t ones;
-  std::int32_t head;
-};
-
 TEST(EngineDifferential, KnownMachinesHaltWhereTheyShould) {
-  const KnownAnswer answers[] = {
-      {"default",
-       {{"0,1,S", "1,0,S"},
-        {"1,2,R", "1,3,L"},
-        {"0,1,L", "0,4,L"},
-        {"1,1,L", "1,0,L"},
-        {"1,2,L", "1,5,R"},
-        {"0,4,R", "0,2,R"}},
-       2133493,
-       1915,
-       49996},
-      {"champion",
-       {{"0,1,S", "1,0,S"},
-        {"1,2,R", "1,3,L"},
-        {"1,3,R", "1,2,R"},
-        {"1,4,R", "0,5,L"},
-        {"1,1,L", "1,4,L"},
-        {"1,0,R", "0,1,L"}},
-       47176871,
-       4098,
-       37758},
-  };
   CellTable rules;
-  for (const KnownAnswer& a : answers) {
-    FillDefaultProgram(rules);
-    for (int q = 0; q < 6; ++q) {
-      for (int s = 0; s < 2; ++s) rules.SetCellText(s + 1, q + 1, a.rules[q][s]);
-    }
+  for (const known::Machine& a : {known::kDefault, known::kChampion}) {
+    known::Load(a, rules);
     for (const EngineOptions& o :
          {EngineOptions{true, 0}, EngineOptions{true, -1}, EngineOptions{false, 8},
           EngineOptions{true, 6}, EngineOptions{true, 11}, EngineOptions{true, 16}}) {

@@ -10,6 +10,7 @@
 #include "core/machine_state.h"
 #include "core/rule_table.h"
 #include "core/step_engine.h"
+#include "tests/support/known_machines.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -35,7 +36,7 @@ TEST(NoAllocation, RunningTheDefaultProgramAllocatesNothing) {
   bool halted = false;
   while (!halted) halted = RunSteps(rules);
   EXPECT_EQ(allocations.load() - before, 0);
-  EXPECT_EQ(StepCount, 2133493);
+  EXPECT_EQ(StepCount, known::kDefault.steps);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core/cell_table.h"
 #include "core/turing_error.h"
+#include "tests/support/known_machines.h"
 
 namespace turing {
 namespace {
@@ -19,14 +20,20 @@ TEST(DefaultProgram, FillsAll21CellsInRowOrder) {
     }
   } recorder;
   FillDefaultProgram(recorder);
-  EXPECT_EQ(recorder.log,
-            "00=Zeichen:;10=0;20=1;"
-            "01=Zustand Z0;11=0,1,S;21=1,0,S;"
-            "02=Zustand Z1;12=1,2,R;22=1,3,L;"
-            "03=Zustand Z2;13=0,1,L;23=0,4,L;"
-            "04=Zustand Z3;14=1,1,L;24=1,0,L;"
-            "05=Zustand Z4;15=1,2,L;25=1,5,R;"
-            "06=Zustand Z5;16=0,4,R;26=0,2,R;");
+  std::string expected;
+  for (int column = 0; column < 3; ++column) {
+    expected += std::to_string(column) +
+                "0=" + std::string(known::kSymbolHeaders[static_cast<std::size_t>(column)]) + ";";
+  }
+  for (std::size_t q = 0; q < 6; ++q) {
+    const std::string row = std::to_string(q + 1);
+    expected += "0" + row + "=" + std::string(known::kStateHeaders[q]) + ";";
+    for (std::size_t s = 0; s < 2; ++s) {
+      expected +=
+          std::to_string(s + 1) + row + "=" + std::string(known::kDefault.rules[q][s]) + ";";
+    }
+  }
+  EXPECT_EQ(recorder.log, expected);
 }
 
 class Lookup : public testing::Test {

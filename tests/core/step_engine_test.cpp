@@ -12,23 +12,15 @@
 #include "core/machine_state.h"
 #include "core/rule_table.h"
 #include "core/turing_error.h"
+#include "tests/support/known_machines.h"
+#include "tests/support/machine_snapshot.h"
 
 namespace turing {
 namespace {
 
 // The busy beaver halts after its start step plus 2,133,492 steps, leaving 1915 ones.
-constexpr std::int32_t kDefaultHaltSteps = 2133493;
-constexpr std::ptrdiff_t kDefaultHaltOnes = 1915;
-
-struct Snapshot {
-  std::string tape;
-  std::int32_t head;
-  std::uint8_t state;
-  std::int64_t count;
-  bool operator==(const Snapshot&) const = default;
-};
-
-Snapshot Take() { return {Tape, HeadPos, State, StepCount}; }
+const std::int64_t kDefaultHaltSteps = known::kDefault.steps;
+const std::ptrdiff_t kDefaultHaltOnes = known::kDefault.ones;
 
 class StepEngine : public testing::Test {
  protected:
@@ -86,7 +78,7 @@ TEST_F(StepEngine, DefaultProgramHaltsByItself) {
   EXPECT_EQ(TapeCell(HeadPos), '0');
 
   // Restarting without a reset runs the start step on the 0 under the head and goes on.
-  const Snapshot halted = Take();
+  const MachineSnapshot halted = MachineSnapshot::Take();
   EXPECT_FALSE(RunSteps(rules));
   EXPECT_EQ(State, 1);
   EXPECT_EQ(HeadPos, halted.head);
@@ -118,10 +110,10 @@ TEST_F(StepEngine, HaltTestComesAfterTheStep) {
 
 TEST_F(StepEngine, EmptyOrNegativeBatchDoesNothing) {
   for (const std::int32_t n : {0, -1, -2147483647 - 1}) {
-    const Snapshot before = Take();
+    const MachineSnapshot before = MachineSnapshot::Take();
     StepsPerTick = n;
     EXPECT_FALSE(RunSteps(rules)) << n;
-    EXPECT_EQ(Take(), before) << n;
+    EXPECT_EQ(MachineSnapshot::Take(), before) << n;
   }
 }
 

@@ -11,7 +11,7 @@
 #include "core/machine_state.h"
 #include "core/rule_table.h"
 #include "core/step_engine.h"
-#include "tests/core/engine_oracle.h"
+#include "tests/support/machine_snapshot.h"
 
 namespace {
 

@@ -68,6 +68,17 @@ class FormFixture {
   }
   void Click(QWidget* widget) const { QTest::mouseClick(widget, Qt::LeftButton); }
 
+  // Types into the steps-per-tick box as a user would: select all, delete, type.
+  void ClearStepsPerTick() const {
+    form->edtRender->setFocus();
+    form->edtRender->selectAll();
+    Key(Qt::Key_Backspace);
+  }
+  void SetStepsPerTick(const QString& text) const {
+    ClearStepsPerTick();
+    Type(text);
+  }
+
   QString Cell(int column, int row) const {
     const std::string_view text = form->Tafel->CellText(column, row);
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));

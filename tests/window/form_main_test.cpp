@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "core/machine_state.h"
+#include "tests/support/known_machines.h"
 #include "tests/window/form_fixture.h"
 
 class FormMainTest : public QObject {
@@ -35,16 +36,18 @@ class FormMainTest : public QObject {
     QCOMPARE(fixture_->Current(), QPoint(1, 1));
     QVERIFY(fixture_->reports.isEmpty());
 
-    const char* const expected[7][3] = {
-        {"Zeichen:", "0", "1"},           {"Zustand Z0", "0,1,S", "1,0,S"},
-        {"Zustand Z1", "1,2,R", "1,3,L"}, {"Zustand Z2", "0,1,L", "0,4,L"},
-        {"Zustand Z3", "1,1,L", "1,0,L"}, {"Zustand Z4", "1,2,L", "1,5,R"},
-        {"Zustand Z5", "0,4,R", "0,2,R"}};
+    const auto expected = [](int column, int row) {
+      const auto c = static_cast<std::size_t>(column);
+      const auto r = static_cast<std::size_t>(row);
+      const std::string_view text = row == 0      ? known::kSymbolHeaders[c]
+                                    : column == 0 ? known::kStateHeaders[r - 1]
+                                                  : known::kDefault.rules[r - 1][c - 1];
+      return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    };
     for (int row = 0; row < 7; ++row) {
       for (int column = 0; column < 3; ++column) {
-        QCOMPARE(fixture_->Cell(column, row), QString(expected[row][column]));
-        QCOMPARE(f.Tafel->model()->index(row, column).data().toString(),
-                 QString(expected[row][column]));
+        QCOMPARE(fixture_->Cell(column, row), expected(column, row));
+        QCOMPARE(f.Tafel->model()->index(row, column).data().toString(), expected(column, row));
       }
     }
   }

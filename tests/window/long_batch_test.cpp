@@ -158,10 +158,7 @@ class LongBatchTest : public QObject {
 
  private:
   void SetStepsPerTick(const QString& text) {
-    f_->edtRender->setFocus();
-    f_->edtRender->selectAll();
-    FormFixture::Key(Qt::Key_Backspace);
-    FormFixture::Type(text);
+    fixture_->SetStepsPerTick(text);
     QCOMPARE(turing::StepsPerTick, text.toInt());
   }
 

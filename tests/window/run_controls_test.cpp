@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "core/machine_state.h"
+#include "tests/support/known_machines.h"
 #include "tests/window/form_fixture.h"
 
 class RunControlsTest : public QObject {
@@ -102,8 +103,8 @@ class RunControlsTest : public QObject {
     QCOMPARE(f_->TuringTimer->Interval(), 1);
     fixture_->Click(f_->BtnStart);
     QTRY_VERIFY_WITH_TIMEOUT(!f_->TuringTimer->Enabled(), 60000);
-    QCOMPARE(f_->lblCounter->text(), QString("Schritte: 2133493"));
-    QCOMPARE(f_->lblOnes->text(), QString("Anzahl '1': 1915"));
+    QCOMPARE(f_->lblCounter->text(), QString("Schritte: %1").arg(known::kDefault.steps));
+    QCOMPARE(f_->lblOnes->text(), QString("Anzahl '1': %1").arg(known::kDefault.ones));
     QVERIFY(f_->BtnStart->isEnabled());
     QVERIFY(f_->BtnReset->isEnabled());
     QCOMPARE(turing::State, 0);
@@ -327,14 +328,9 @@ class RunControlsTest : public QObject {
   }
 
  private:
-  void ClearStepsPerTick() {
-    f_->edtRender->setFocus();
-    f_->edtRender->selectAll();
-    FormFixture::Key(Qt::Key_Backspace);
-  }
+  void ClearStepsPerTick() { fixture_->ClearStepsPerTick(); }
   void SetStepsPerTick(const QString& text) {
-    ClearStepsPerTick();
-    FormFixture::Type(text);
+    fixture_->SetStepsPerTick(text);
     QCOMPARE(turing::StepsPerTick, text.toInt());
   }
 
