@@ -1,4 +1,6 @@
 // The widget layer's own rules, each where it differs from Qt's default.
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
@@ -7,14 +9,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
 #include "core/turing_error.h"
 #include "widgets/application.h"
 #include "widgets/button.h"
 #include "widgets/edit.h"
+#include "widgets/events.h"
 #include "widgets/label.h"
 #include "widgets/latin1_text.h"
 #include "widgets/timer.h"
@@ -99,6 +104,24 @@ class WidgetsTest : public QObject {
              qPrintable(texts.join(u' ')));
   }
 
+  // Without an application object nobody shows reports: the error goes to standard error,
+  // whole, instead of vanishing.
+  void failureWithoutAnApplicationGoesToStandardError() {
+    QTemporaryFile captured;
+    QVERIFY(captured.open());
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(captured.handle(), 2);
+    widgets::Fire([](QObject*) { throw turing::TuringError("Ohne Anwendung gescheitert."); },
+                  nullptr);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    captured.seek(0);
+    QCOMPARE(QString::fromUtf8(captured.readAll()),
+             QString("Turing-Maschine: Ohne Anwendung gescheitert.\n"));
+  }
+
   void latin1StoresOutsideCharactersAsQuestionMarks() {
     QCOMPARE(widgets::ToLatin1(QString::fromUtf8("a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80")),
              std::string("a\xE4??"));
@@ -170,7 +193,7 @@ class WidgetsTest : public QObject {
     bar.show();
     QTest::keyClick(&bar, static_cast<Qt::Key>(key));
     QCOMPARE(bar.value(), position);
-    QVERIFY(notifications >= 1);
+    QCOMPARE(notifications, 1);  // one key press, one notification
   }
 
   void trackBarNotifiesOnAClickOnItsThumb() {
@@ -184,7 +207,7 @@ class WidgetsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(5, 10));
     QCOMPARE(bar.value(), 1);
-    QVERIFY(notifications >= 1);
+    QCOMPARE(notifications, 2);  // the press and the release
   }
 
   void timerKeepsItsPeriodForAnUnchangedInterval() {

@@ -1,9 +1,14 @@
 // Long batches keep the window answering: Stop, closing, rule and setting edits and failures
 // during a batch of 2147483647 steps of a machine that runs on the spot and never halts.
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "app/termination.h"
 #include "core/machine_state.h"
 #include "tests/window/form_fixture.h"
 
@@ -96,6 +101,82 @@ class LongBatchTest : public QObject {
     QVERIFY(!f_->isVisible());
     QVERIFY(!f_->TuringTimer->Enabled());
     QVERIFY(turing::StepCount < kLongestBatch);
+  }
+
+  // SIGTERM (a session logging out) during a batch: the program's handler closes the window,
+  // the batch ends at its next pause and the application's loop ends with status 0.
+  void sigtermDuringTheBatchEndsItAndTheProgram() {
+    app::CloseWindowsOnTermination();
+    bool timed_out = false;
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&] {
+      timed_out = true;
+      QCoreApplication::exit(1);
+    });
+    safety.start(30000);
+    DuringTheBatch(f_, 100, [] { ::raise(SIGTERM); });
+    fixture_->Click(f_->BtnStart);
+    const int status = QApplication::exec();
+    QVERIFY(!timed_out);
+    QCOMPARE(status, 0);
+    QVERIFY(!f_->InBatch());
+    QVERIFY(!f_->isVisible());
+    QVERIFY(!f_->TuringTimer->Enabled());
+    QVERIFY(turing::StepCount > 1 && turing::StepCount < kLongestBatch);
+  }
+
+  // Stop and Reset clicked in the same pause: the machine is reset, the batch ends there, and
+  // nothing of the batch is written over the reset machine.
+  void stopThenResetInOnePauseLeavesTheResetMachine() {
+    DuringTheBatch(f_, 100, [this] {
+      fixture_->Click(f_->BtnStop);
+      fixture_->Click(f_->BtnReset);
+    });
+    fixture_->Click(f_->BtnStart);
+    QTRY_VERIFY_WITH_TIMEOUT(!f_->TuringTimer->Enabled() && !f_->InBatch(), 30000);
+    QCOMPARE(turing::StepCount, 0);
+    QCOMPARE(turing::State, 0);
+    QCOMPARE(turing::HeadPos, turing::kHeadStart);
+    QCOMPARE(turing::Tape, std::string(turing::kTapeLength, '0'));
+    QCOMPARE(f_->lblCounter->text(), QString("Schritte: 0"));
+    QCOMPARE(f_->Band->text(), ResetLine());
+    QCOMPARE(f_->BatchesStarted(), 1);
+    QVERIFY(fixture_->reports.isEmpty());
+  }
+
+  // A report that opens in a pause (Reset refuses a start inscription that does not fit) holds
+  // the batch where it stands while it is open; the batch ends when it closes, as Stop asked.
+  void reportOpenedInAPauseHoldsTheBatch() {
+    std::vector<std::int64_t> counts_while_open;
+    QStringList reports;
+    fixture_->SetReportSink([&](const QString& caption, const QString& text) {
+      reports << caption + "|" + text;
+      // Open as long as a user reads it: the window's events go on meanwhile, as under a
+      // modal box.
+      counts_while_open.push_back(turing::StepCount);
+      QElapsedTimer open;
+      open.start();
+      while (open.elapsed() < 150) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      counts_while_open.push_back(turing::StepCount);
+      QVERIFY(f_->InBatch());
+    });
+    DuringTheBatch(f_, 100, [this] {
+      fixture_->Click(f_->BtnStop);
+      f_->StartText->setMaxLength(100000);  // longer than the box takes by default
+      f_->StartText->setText(">" + QString(60000, u'1'));
+      fixture_->Click(f_->BtnReset);
+    });
+    fixture_->Click(f_->BtnStart);
+    QTRY_VERIFY_WITH_TIMEOUT(!f_->TuringTimer->Enabled() && !f_->InBatch(), 30000);
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports[0].startsWith("Turing-Maschine|Die Startinschrift passt nicht auf das Band"),
+             qPrintable(reports[0]));
+    QCOMPARE(counts_while_open.size(), std::size_t{2});
+    QCOMPARE(counts_while_open[0], counts_while_open[1]);  // no step while it was open
+    QCOMPARE(turing::StepCount, 0);                        // the reset stands, with the plain tape
+    QCOMPARE(f_->Band->text(), ResetLine());
+    QCOMPARE(f_->BatchesStarted(), 1);
   }
 
   void ruleEditedInAPauseRulesTheNextStep() {
