@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <cassert>
 
 #include "core/conversion.h"
 #include "core/machine_state.h"
@@ -86,6 +87,7 @@ void TFormMain::FormCreate(QObject* Sender) {
 }
 
 void TFormMain::RenderState(QObject* /*Sender*/) {
+  assert(Band != nullptr && lblCounter != nullptr && lblOnes != nullptr && "the form is loaded");
   const turing::TapeWindowText line = turing::TapeWindow();
   Band->setText(widgets::FromLatin1({line.data(), line.size()}));
   Band->setCursorPosition(0);  // show the line from its start, where the head is
@@ -96,6 +98,7 @@ void TFormMain::RenderState(QObject* /*Sender*/) {
 }
 
 void TFormMain::AnnounceRunEnd() {
+  assert(ReadOuts != nullptr);
   announce_pending_ = false;
   ReadOuts->Announce();
 }
