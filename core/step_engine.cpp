@@ -27,16 +27,16 @@ constexpr std::uint32_t kCompiledChunk = 32;
 constexpr std::uint32_t kLongestCompiledChunk = 1U << 16;
 
 // Work in quarters of a compiled step, counted, not timed, so that choices are reproducible:
-// a block transition looked up costs about one and a half steps, a simulated step about one, a
-// block crossed by a chain step a quarter and more for wide blocks; a run crossed by the
-// compiled loop two steps plus a step for each 8 cells.
+// a block transition looked up costs about two and a half steps, a simulated step half of one,
+// a block crossed by a chain step a quarter and more for wide blocks; a run crossed by the
+// compiled loop two steps plus a step for each 8 cells (weights fitted to the corpus's times).
 std::uint64_t WorkDone(const BlockWork& before, const BlockWork& after, int block_size,
                        std::uint64_t compiled_steps, const RunStats& runs,
                        std::uint64_t exact_steps) {
   const std::uint64_t plain = compiled_steps - runs.cells + 2 * runs.runs + runs.cells / 8;
   const auto k = static_cast<std::uint64_t>(std::max(block_size, 0));
-  return 4 * plain + 16 * exact_steps + 6 * (after.lookups - before.lookups) +
-         3 * (after.simulated_steps - before.simulated_steps) +
+  return 4 * plain + 16 * exact_steps + 10 * (after.lookups - before.lookups) +
+         2 * (after.simulated_steps - before.simulated_steps) +
          (1 + k / 8) * (after.crossed - before.crossed);
 }
 
