@@ -82,31 +82,17 @@ class LongBatchTest : public QObject {
     QVERIFY(seen[1] != "Schritte: 0");
   }
 
-  void closingDuringTheBatchEndsTheEventLoop() {
-    // The application's own loop, as the program runs it: closing its last window ends it.
-    bool timed_out = false;
-    QTimer safety;
-    safety.setSingleShot(true);
-    QObject::connect(&safety, &QTimer::timeout, [&] {
-      timed_out = true;
-      QCoreApplication::exit(1);
-    });
-    safety.start(30000);
-    DuringTheBatch(f_, 100, [this] { f_->close(); });
-    fixture_->Click(f_->BtnStart);
-    const int status = QApplication::exec();
-    QVERIFY(!timed_out);
-    QCOMPARE(status, 0);
-    QVERIFY(!f_->InBatch());
-    QVERIFY(!f_->isVisible());
-    QVERIFY(!f_->TuringTimer->Enabled());
-    QVERIFY(turing::StepCount < kLongestBatch);
+  // The application's own loop, as the program runs it: closing its last window during a
+  // batch ends it, and so does SIGTERM (a session logging out), whose handler closes the
+  // window; the batch ends at its next pause and the loop with status 0.
+  void endingTheProgramDuringTheBatchEndsTheEventLoop_data() {
+    QTest::addColumn<bool>("by_signal");
+    QTest::newRow("the window closed") << false;
+    QTest::newRow("SIGTERM") << true;
   }
-
-  // SIGTERM (a session logging out) during a batch: the program's handler closes the window,
-  // the batch ends at its next pause and the application's loop ends with status 0.
-  void sigtermDuringTheBatchEndsItAndTheProgram() {
-    app::CloseWindowsOnTermination();
+  void endingTheProgramDuringTheBatchEndsTheEventLoop() {
+    QFETCH(bool, by_signal);
+    if (by_signal) app::CloseWindowsOnTermination();
     bool timed_out = false;
     QTimer safety;
     safety.setSingleShot(true);
@@ -115,7 +101,13 @@ class LongBatchTest : public QObject {
       QCoreApplication::exit(1);
     });
     safety.start(30000);
-    DuringTheBatch(f_, 100, [] { ::raise(SIGTERM); });
+    DuringTheBatch(f_, 100, [this, by_signal] {
+      if (by_signal) {
+        ::raise(SIGTERM);
+      } else {
+        f_->close();
+      }
+    });
     fixture_->Click(f_->BtnStart);
     const int status = QApplication::exec();
     QVERIFY(!timed_out);
