@@ -193,14 +193,14 @@ void BM_Corpus(benchmark::State& state) {
   const auto at = [&](double q) {
     return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
   };
+  const double geomean = std::exp(log_sum / static_cast<double>(sorted.size()));
   state.counters["machines"] = static_cast<double>(sorted.size());
   state.counters["median"] = at(0.5);
-  state.counters["geomean"] = std::exp(log_sum / static_cast<double>(sorted.size()));
+  state.counters["geomean"] = geomean;
   state.counters["p10"] = at(0.1);
   state.counters["min"] = sorted.front();
   std::printf("median %.1fx, geomean %.1fx, p10 %.1fx, min %.1fx over %zu machines\n", at(0.5),
-              std::exp(log_sum / static_cast<double>(sorted.size())), at(0.1), sorted.front(),
-              sorted.size());
+              geomean, at(0.1), sorted.front(), sorted.size());
 }
 BENCHMARK(BM_Corpus)->Iterations(1)->Unit(benchmark::kSecond);
 

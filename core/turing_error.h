@@ -19,4 +19,10 @@ class TuringError : public std::runtime_error {
   std::string message_;
 };
 
+// The whole message of any error: ours with every byte, any other as what() gives it.
+inline std::string MessageOf(const std::exception& error) {
+  const auto* own = dynamic_cast<const TuringError*>(&error);
+  return own != nullptr ? own->message() : std::string(error.what());
+}
+
 }  // namespace turing

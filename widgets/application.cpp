@@ -63,12 +63,9 @@ QString TApplication::ReportText(const QString& message) {
 
 void TApplication::HandleException(const std::exception& error) {
   // Our own errors carry their whole message, NULs included; what() would stop at the first.
-  const auto* own = dynamic_cast<const turing::TuringError*>(&error);
-  const QString message =
-      own != nullptr
-          ? QString::fromUtf8(own->message().data(), static_cast<qsizetype>(own->message().size()))
-          : QString::fromUtf8(error.what());
-  sink_(title_, ReportText(message));
+  const std::string message = turing::MessageOf(error);
+  sink_(title_,
+        ReportText(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()))));
 }
 
 }  // namespace widgets

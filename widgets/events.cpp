@@ -21,8 +21,7 @@ void Fire(const TNotifyEvent& handler, QObject* sender) {
     }
     // No application object to show it (a benchmark, a test without one): the error still
     // reaches the user, on standard error.
-    const auto* own = dynamic_cast<const turing::TuringError*>(&error);
-    const std::string& message = own != nullptr ? own->message() : std::string(error.what());
+    const std::string message = turing::MessageOf(error);
     std::fprintf(stderr, "Turing-Maschine: %s\n", message.c_str());
   }
 }

@@ -228,7 +228,11 @@ void TForm::showEvent(QShowEvent* event) {
 bool TForm::event(QEvent* event) {
   // No event tells of the frame's arrival; it is known by the first layout request or paint
   // after the window is mapped, and the window is placed then, before its first paint.
-  if (shown_before_ && !centred_framed_) CentreOnceFramed();
+  if (shown_before_ && !centred_framed_) {
+    CentreOnceFramed();
+    // A frame not known by the first paint never comes (no window manager): stop looking.
+    if (event->type() == QEvent::Paint) centred_framed_ = true;
+  }
   return QWidget::event(event);
 }
 
