@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <string>
 
 #include "core/engine/block_memo.h"
@@ -18,37 +19,18 @@ namespace {
 
 using engine::BlockMemo;
 using engine::BlockWindowMachine;
-using engine::BlockWork;
+using Nanoseconds = std::chrono::nanoseconds;
 
-// Compiled steps between two tries of the block machine once it has stopped; doubled after
-// each try that made no macro step, up to the longest, so that windows that never pay cost
-// little.
-constexpr std::uint32_t kCompiledChunk = 32;
-constexpr std::uint32_t kLongestCompiledChunk = 1U << 16;
-
-// Work in quarters of a compiled step, counted, not timed, so that choices are reproducible:
-// a block transition looked up costs about two and a half steps, a simulated step half of one,
-// a block crossed by a chain step a quarter and more for wide blocks; a run crossed by the
-// compiled loop two steps plus a step for each 8 cells (weights fitted to the corpus's times).
-std::uint64_t WorkDone(const BlockWork& before, const BlockWork& after, int block_size,
-                       std::uint64_t compiled_steps, const RunStats& runs,
-                       std::uint64_t exact_steps) {
-  const std::uint64_t plain = compiled_steps - runs.cells + 2 * runs.runs + runs.cells / 8;
-  const auto k = static_cast<std::uint64_t>(std::max(block_size, 0));
-  return 4 * plain + 16 * exact_steps + 10 * (after.lookups - before.lookups) +
-         2 * (after.simulated_steps - before.simulated_steps) +
-         (1 + k / 8) * (after.crossed - before.crossed);
-}
-
-// The engine's choice of paths for the rules at hand: each block size and no blocks are tried
-// on the machine's real steps, each after a short warm-up that is not counted, and the one with
-// the least work per step runs until the next round of trials, which follows as machines
-// change. A size far behind the best in a round sits out the next three.
+// The engine's choice of paths for the rules at hand, by measured time: each block size and no
+// blocks are tried on the machine's real steps, each after a warm-up that fills its memo and
+// is not counted, and the fastest runs until the next round of trials, which follows as
+// machines change. The results never depend on the choice, only the speed does.
 class PathChooser {
  public:
   struct Stretch {
     int block_size;
     std::uint32_t steps;
+    bool timed;  // whether Account wants the time it took
   };
 
   Stretch Next(const CompiledRules& rules) {
@@ -57,50 +39,52 @@ class PathChooser {
       known_ = true;
       round_ = 0;
       last_cost_.fill(Cost{});
+      have_previous_ = false;
       StartRound();
     }
     if (trial_ < kCandidates.size()) {
-      // Trials run in short stretches, so that a size far behind the best is dropped early.
-      const std::uint64_t phase_end = warming_ ? kWarmSteps : kTrialSteps;
-      return {kCandidates[trial_],
-              static_cast<std::uint32_t>(std::min(phase_end - steps_, kTrialStretch))};
+      std::uint64_t steps = stretch_;
+      if (warming_) steps = std::min(steps, kWarmSteps - phase_.steps);
+      return {kCandidates[trial_], static_cast<std::uint32_t>(steps), true};
     }
-    return {chosen_, static_cast<std::uint32_t>(ChosenSteps() - steps_)};
+    return {chosen_, static_cast<std::uint32_t>(std::min<std::uint64_t>(chosen_left_, 1U << 30)),
+            false};
   }
 
-  void Account(std::uint32_t steps, std::uint64_t work) {
-    steps_ += steps;
+  void Account(std::uint32_t steps, Nanoseconds time) {
     if (trial_ >= kCandidates.size()) {
-      if (steps_ >= ChosenSteps()) {
+      chosen_left_ -= std::min<std::uint64_t>(chosen_left_, steps);
+      if (chosen_left_ == 0) {
         ++round_;
         StartRound();
       }
       return;
     }
-    // With its warm-up, a size that costs four times the best so far is dropped at once.
-    candidate_.work += work;
-    candidate_.steps += steps;
-    if (have_best_ && candidate_.steps >= kTrialStretch && candidate_.FarAbove(best_)) {
-      ++trials_;
-      last_cost_[trial_] = candidate_;
+    const auto ns = static_cast<std::uint64_t>(std::max<Nanoseconds::rep>(time.count(), 1));
+    round_ns_ += ns;
+    phase_.ns += ns;
+    phase_.steps += steps;
+    // Stretches grow until the clock's own cost is small beside them.
+    if (ns < kStretchNs && stretch_ < kLongestStretch) stretch_ *= 2;
+    // A size far behind the best so far is dropped early: in its warm-up only when it is
+    // hopeless, as filling the memo costs; once measured, at four times the best.
+    if (have_best_ && phase_.steps >= kFirstStretch &&
+        phase_.FarAbove(best_, warming_ ? kHopeless : kFarBehind)) {
+      last_cost_[trial_] = phase_;
       NextCandidate();
       return;
     }
     if (warming_) {
-      if (steps_ >= kWarmSteps) {
+      if (phase_.steps >= kWarmSteps) {
         warming_ = false;
-        steps_ = 0;
-        work_ = 0;
+        phase_ = Cost{};
       }
       return;
     }
-    work_ += work;
-    if (steps_ < kTrialSteps) return;
-    ++trials_;
-    const Cost cost{work_, steps_};
-    last_cost_[trial_] = cost;
-    if (!have_best_ || cost.Below(best_)) {
-      best_ = cost;
+    if (phase_.steps < kTrialSteps || phase_.ns < kTrialNs) return;
+    last_cost_[trial_] = phase_;
+    if (!have_best_ || phase_.Below(best_)) {
+      best_ = phase_;
       have_best_ = true;
       chosen_ = kCandidates[trial_];
     }
@@ -115,45 +99,65 @@ class PathChooser {
                                                    2, 3, 5,  7,  9, 11, 13, 15};
   static constexpr std::uint64_t kWarmSteps = 1U << 12;
   static constexpr std::uint64_t kTrialSteps = 1U << 14;
-  static constexpr std::uint64_t kTrialStretch = 1U << 10;
-  // The chosen size runs 2^17 steps after the first round, four times as long after each next
-  // one, up to 2^25: a machine's tape early on says little of what pays later.
-  std::uint64_t ChosenSteps() const {
-    return std::uint64_t{1} << std::min<std::uint64_t>(17 + 2 * round_, 25);
-  }
+  static constexpr std::uint64_t kTrialNs = 20'000;
+  static constexpr std::uint64_t kFirstStretch = 1U << 10;
+  static constexpr std::uint64_t kLongestStretch = 1U << 20;
+  static constexpr std::uint64_t kStretchNs = 5'000;
+  static constexpr std::uint64_t kFarBehind = 4;
+  static constexpr std::uint64_t kHopeless = 16;
+  // The chosen size runs for eight times as long as the round's trials took, twice that after
+  // each next round, up to 16 rounds' worth; never less than 2^17 steps and never more than
+  // 2^28.
+  static constexpr std::uint64_t kRoundShare = 8;
+  static constexpr std::uint64_t kShortestRound = 1U << 17;
+  static constexpr std::uint64_t kLongestRound = 1U << 28;
 
   struct Cost {
-    std::uint64_t work = 0;
+    std::uint64_t ns = 0;
     std::uint64_t steps = 0;
-    bool Below(const Cost& o) const { return work * o.steps < o.work * steps; }
-    bool FarAbove(const Cost& o) const { return steps != 0 && work * o.steps > 4 * o.work * steps; }
+    bool Below(const Cost& o) const { return ns * o.steps < o.ns * steps; }
+    bool FarAbove(const Cost& o, std::uint64_t factor) const {
+      return steps != 0 && ns * o.steps > factor * o.ns * steps;
+    }
   };
 
   void NextCandidate() {
+    ++trials_;
     ++trial_;
     SkipDropped();
+    StartCandidate();
+    if (trial_ < kCandidates.size()) return;
+    // The round is over: the chosen size's share, from its own speed.
+    const std::uint64_t share = kRoundShare << std::min<std::uint64_t>(round_, 4);
+    const Cost& rate = have_best_ ? best_ : previous_best_;
+    const std::uint64_t steps =
+        share * round_ns_ * rate.steps / std::max<std::uint64_t>(rate.ns, 1);
+    chosen_left_ = std::clamp(steps, kShortestRound, kLongestRound);
+  }
+
+  void StartCandidate() {
     warming_ = true;
-    steps_ = 0;
-    work_ = 0;
-    candidate_ = Cost{};
+    phase_ = Cost{};
+    stretch_ = kFirstStretch;
   }
 
   void StartRound() {
-    // The previous round's best stays the yardstick for dropping sizes far behind it.
+    // The previous round's best stays the yardstick for skipping sizes far behind it.
     previous_best_ = best_;
     have_previous_ = have_best_;
     have_best_ = false;
+    round_ns_ = 0;
     trial_ = 0;
-    warming_ = true;
-    steps_ = 0;
-    work_ = 0;
-    candidate_ = Cost{};
     SkipDropped();
+    StartCandidate();
   }
 
+  // Rounds but every fourth skip the sizes that were far behind the best in their last trial.
   void SkipDropped() {
     if (round_ % 4 == 0 || !have_previous_) return;
-    while (trial_ < kCandidates.size() && last_cost_[trial_].FarAbove(previous_best_)) ++trial_;
+    while (trial_ < kCandidates.size() && last_cost_[trial_].FarAbove(previous_best_, kFarBehind)) {
+      ++trial_;
+    }
   }
 
   CompiledRules rules_{};
@@ -161,10 +165,11 @@ class PathChooser {
   std::uint64_t round_ = 0;
   std::size_t trial_ = 0;
   bool warming_ = true;
+  Cost phase_;  // the candidate's warm-up or measurement so far
+  std::uint64_t stretch_ = kFirstStretch;
+  std::uint64_t round_ns_ = 0;
   int chosen_ = 0;
-  std::uint64_t steps_ = 0;
-  std::uint64_t work_ = 0;
-  Cost candidate_;  // the candidate's steps and work so far, its warm-up included
+  std::uint64_t chosen_left_ = 0;
   Cost best_;
   bool have_best_ = false;
   Cost previous_best_;
@@ -183,22 +188,11 @@ struct StepEngine::State {
 
   // One stretch of steps with a fixed choice of paths: block_size 0 runs no blocks.
   bool RunStretch(const CellReader& rules, const CompiledRules& compiled, int block_size,
-                  char* tape, MachineRegisters& m, std::uint32_t remaining, std::uint64_t& work) {
-    const BlockWork before = blocks.work;
-    RunStats runs;
-    std::uint64_t compiled_steps = 0;
-    std::uint64_t exact_steps = 0;
-    bool halted = false;
+                  char* tape, MachineRegisters& m, std::uint32_t remaining) {
     if (block_size > 0) blocks.Prepare(compiled, block_size);
-    std::uint32_t chunk = kCompiledChunk;
-
     while (remaining > 0) {
       if (block_size > 0 && m.state < kCompiledStates) {
-        if (blocks.Run(tape, m, remaining)) {
-          chunk = kCompiledChunk;
-        } else if (chunk < kLongestCompiledChunk) {
-          chunk *= 2;
-        }
+        blocks.Tried(blocks.Run(tape, m, remaining));
         if (remaining == 0) break;
       }
       // Steps that cannot reach an end of the tape: the head moves at most one cell a step.
@@ -209,28 +203,19 @@ struct StepEngine::State {
       // short, the next step is the exact one.
       bool exact = safe == 0 || m.state >= kCompiledStates;
       if (!exact) {
-        if (block_size > 0) safe = std::min(safe, chunk);
+        if (block_size > 0) safe = std::min(safe, blocks.Pause());
         const std::uint32_t before_steps = safe;
-        const LoopStop stop = RunCompiled(compiled, options.cross_runs, tape, m, safe, runs);
+        const LoopStop stop = RunCompiled(compiled, options.cross_runs, tape, m, safe);
         remaining -= before_steps - safe;
-        compiled_steps += before_steps - safe;
-        if (stop == LoopStop::kHalt) {
-          halted = true;
-          break;
-        }
+        if (stop == LoopStop::kHalt) return true;
         exact = stop == LoopStop::kExact;
       }
       if (exact) {
         --remaining;
-        ++exact_steps;
-        if (ExactStep(rules, tape, m)) {
-          halted = true;
-          break;
-        }
+        if (ExactStep(rules, tape, m)) return true;
       }
     }
-    work = WorkDone(before, blocks.work, block_size, compiled_steps, runs, exact_steps);
-    return halted;
+    return false;
   }
 };
 
@@ -266,20 +251,22 @@ RunResult StepEngine::Run(const CellReader& rules, std::int32_t max_steps) {
   const std::uint64_t start = m.count;
   char* const tape = Tape.data();
   auto remaining = static_cast<std::uint32_t>(max_steps);
-  std::uint64_t work = 0;
 
   if (s.options.block_size != 0 || remaining < kBlockBatchMinimum) {
     const int block_size = remaining < kBlockBatchMinimum ? 0 : std::max(s.options.block_size, 0);
-    result.halted = s.RunStretch(rules, compiled, block_size, tape, m, remaining, work);
+    result.halted = s.RunStretch(rules, compiled, block_size, tape, m, remaining);
   } else {
+    using Clock = std::chrono::steady_clock;
     while (remaining > 0 && !result.halted) {
       const PathChooser::Stretch next = s.chooser.Next(compiled);
       const std::uint64_t before = m.count;
-      result.halted = s.RunStretch(rules, compiled, next.block_size, tape, m,
-                                   std::min(remaining, next.steps), work);
+      const Clock::time_point t0 = next.timed ? Clock::now() : Clock::time_point{};
+      result.halted =
+          s.RunStretch(rules, compiled, next.block_size, tape, m, std::min(remaining, next.steps));
+      const Nanoseconds took = next.timed ? Clock::now() - t0 : Nanoseconds{};
       const auto made = static_cast<std::uint32_t>(m.count - before);
       remaining -= made;
-      s.chooser.Account(made, work);
+      s.chooser.Account(made, took);
     }
   }
   result.steps = static_cast<std::int32_t>(m.count - start);

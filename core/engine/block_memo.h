@@ -9,16 +9,20 @@
 namespace turing::engine {
 
 // What a window of two blocks does: its cells afterwards, the state and side it leaves in, and
-// the steps it takes. steps == 0: unusable (it halts, fails, writes another symbol than "0"
-// and "1", or stays inside longer than the bound).
+// the steps it takes. A window that halts, fails, writes another symbol than "0" and "1", or
+// stays inside longer than the bound is partial: it holds the steps up to that point and the
+// cell the head is on then, so that the simulation is never thrown away. steps == 0: not even
+// one step can be taken.
 struct WindowTransition {
   std::uint32_t window = 0;  // bit i: cell i of the window from the left, 1 for "1"
   std::uint16_t steps = 0;
   std::uint8_t state = 0;
-  std::uint8_t flags = 0;  // kExitsRight, kChains
+  std::uint8_t flags = 0;  // kExitsRight, kChains, kPartial; a partial one's cell above them
 };
 inline constexpr std::uint8_t kExitsRight = 1;
 inline constexpr std::uint8_t kChains = 2;  // the next equal front block repeats it
+inline constexpr std::uint8_t kPartial = 4;
+inline constexpr unsigned kCellShift = 3;  // a partial transition's head cell in the window
 
 class BlockMemo {
  public:

@@ -69,24 +69,14 @@ void StoreBits(char* p, std::uint32_t bits) {
 
 template <int K>
 constexpr std::uint32_t kBlockMask = (1U << K) - 1;
-
-// The number of blocks of K cells equal to `bits`, at most `most`, from `first` on in direction
-// dir; a block of one symbol throughout is measured as a run of cells, a word at a time.
 template <int K>
-std::uint32_t EqualBlocks(const char* first, int dir, std::uint32_t bits, std::uint32_t most) {
-  if (most == 0) return 0;
-  if (bits == 0 || bits == kBlockMask<K>) {
-    const char symbol = bits == 0 ? '0' : '1';
-    const char* start = dir > 0 ? first : first + K - 1;
-    return RunLength(start, dir, symbol, most * K) / K;
-  }
-  std::uint32_t n = 0;
-  const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(dir) * K;
-  for (const char* p = first; n < most; p += stride, ++n) {
-    std::uint32_t got = 0;
-    if (!LoadBits<K>(p, got) || got != bits) break;
-  }
-  return n;
+constexpr auto kCells = static_cast<std::uint32_t>(K);
+
+// The number of blocks of K cells from the front block on, at most `most`, equal to the block
+// just behind it: `near` is the front block's near edge, dir the way the head goes.
+template <int K>
+std::uint32_t EqualBlocks(const char* near, int dir, std::uint32_t most) {
+  return most == 0 ? 0 : PeriodicLength(near, dir, kCells<K>, most * kCells<K>) / kCells<K>;
 }
 
 // Writes `count` contiguous blocks of `bits` from `first` on (to the right).
@@ -96,8 +86,15 @@ void FillBlocks(char* first, std::uint32_t bits, std::uint32_t count) {
     std::memset(first, bits == 0 ? '0' : '1', static_cast<std::size_t>(count) * K);
     return;
   }
-  for (std::uint32_t i = 0; i < count; ++i)
-    StoreBits<K>(first + static_cast<std::size_t>(i) * K, bits);
+  // Short runs block by block; long ones from the pattern repeated, many blocks a copy.
+  if (count * kCells<K> < 64) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      StoreBits<K>(first + static_cast<std::size_t>(i) * K, bits);
+    return;
+  }
+  std::array<char, kCells<K>> pattern;
+  StoreBits<K>(pattern.data(), bits);
+  FillPeriodic(first, pattern.data(), kCells<K>, count);
 }
 
 }  // namespace
@@ -108,32 +105,40 @@ void BlockWindowMachine::Prepare(const CompiledRules& rules, int block_size) {
     rules_ = rules;
     prepared_ = true;
     memo_.NewGeneration();
+    pause_.fill(kShortestPause);
   }
   k_ = block_size;
 }
 
 template <int K>
-const WindowTransition& BlockWindowMachine::Transition(unsigned state, bool right,
-                                                       std::uint32_t back, std::uint32_t front) {
+WindowTransition BlockWindowMachine::Transition(unsigned state, bool right, std::uint32_t back,
+                                                std::uint32_t front, std::uint32_t left) {
   const std::uint64_t key = memo_.Key(K, state, right, back, front);
   BlockMemo::Slot& slot = memo_.SlotFor(key);
-  ++work.lookups;
   if (slot.key == key) return slot.transition;
-  slot.key = key;
-  WindowTransition& t = slot.transition;
-  t = WindowTransition{};
+  WindowTransition t;
   constexpr int kWindow = 2 * K;
+  // At most the bound, and no more than the budget: a simulation cut short by the budget is
+  // used but not remembered, as the same window may well leave with more steps to go.
+  const unsigned limit = std::min<unsigned>(kWindowStepBound, left);
   std::uint32_t w = right ? (back | (front << K)) : (front | (back << K));
   int cell = right ? K : K - 1;
   unsigned q = state;
-  for (unsigned n = 1; n <= kWindowStepBound; ++n) {
+  for (unsigned n = 1;; ++n) {
     const CompiledRule& r = rules_.At(q, (w >> cell) & 1U);
-    if (r.kind == RuleKind::kHalt || r.kind == RuleKind::kFail) break;
-    if (r.write != '0' && r.write != '1') break;
+    if (n > limit || r.kind == RuleKind::kHalt || r.kind == RuleKind::kFail ||
+        (r.write != '0' && r.write != '1')) {
+      // The cells take the next step from here: the steps so far are kept.
+      t.window = w;
+      t.steps = static_cast<std::uint16_t>(n - 1);
+      t.state = static_cast<std::uint8_t>(q);
+      t.flags = static_cast<std::uint8_t>(kPartial | (cell << kCellShift));
+      if (n > limit && limit < kWindowStepBound) return t;
+      break;
+    }
     w = (w & ~(1U << cell)) | (static_cast<std::uint32_t>(r.write - '0') << cell);
     q = r.next;
     cell += r.move;
-    ++work.simulated_steps;
     if (cell < 0 || cell >= kWindow) {
       const bool exits_right = cell >= kWindow;
       const std::uint32_t carried = exits_right ? (w >> K) : (w & kBlockMask<K>);
@@ -146,6 +151,8 @@ const WindowTransition& BlockWindowMachine::Transition(unsigned state, bool righ
       break;
     }
   }
+  slot.key = key;
+  slot.transition = t;
   return t;
 }
 
@@ -165,18 +172,28 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
   if (!LoadBits<K>(tape + front - K, back)) return false;
   unsigned q = m.state;
   std::uint32_t left = budget;
+  std::uint32_t macro_steps = 0;
+  std::int64_t inside = -1;  // the head's cell after a partial transition
 
   while (true) {
     const std::int64_t wl = right ? front - K : front;
     if (!window_fits(wl)) break;
     std::uint32_t front_bits = 0;
     if (!LoadBits<K>(tape + front, front_bits)) break;
-    const WindowTransition& t = Transition<K>(q, right, back, front_bits);
+    const WindowTransition t = Transition<K>(q, right, back, front_bits, left);
     if (t.steps == 0 || t.steps > left) break;
     left -= t.steps;
     const std::uint32_t low = t.window & kBlockMask<K>;
     const std::uint32_t high = t.window >> K;
     q = t.state;
+    if (t.flags & kPartial) {
+      // The head stays inside: both blocks back onto the tape, the cells go on from there.
+      StoreBits<K>(tape + wl, low);
+      StoreBits<K>(tape + wl + K, high);
+      inside = wl + (t.flags >> kCellShift);
+      break;
+    }
+    ++macro_steps;
     if (t.flags & kExitsRight) {
       StoreBits<K>(tape + wl, low);
       back = high;
@@ -200,7 +217,9 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
       room = front >= 1 ? (front - 1) / K + 1 : 0;
     }
     if (room < static_cast<std::int64_t>(most)) most = static_cast<std::uint32_t>(room);
-    const std::uint32_t r = EqualBlocks<K>(tape + front, right ? 1 : -1, front_bits, most);
+    // The block the transition started on is still on the tape just behind the new front one.
+    const std::uint32_t r =
+        EqualBlocks<K>(tape + (right ? front : front + K - 1), right ? 1 : -1, most);
     if (r == 0) continue;
     if (right) {
       FillBlocks<K>(tape + front - K, low, r);
@@ -210,20 +229,22 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
       front -= static_cast<std::int64_t>(r) * K;
     }
     left -= r * t.steps;
-    work.crossed += r;
   }
-  // Back to cells: the carried block onto the tape, the head on the front block's near edge.
-  const std::int64_t back_at = right ? front - K : front + K;
-  assert(back_at >= 0 && back_at + K <= n);
-  StoreBits<K>(tape + back_at, back);
-  const std::int64_t head = right ? front : front + K - 1;
+  // Back to cells: the carried block onto the tape, the head on the front block's near edge,
+  // or where a partial transition left it.
+  std::int64_t head = inside;
+  if (head < 0) {
+    const std::int64_t back_at = right ? front - K : front + K;
+    assert(back_at >= 0 && back_at + K <= n);
+    StoreBits<K>(tape + back_at, back);
+    head = right ? front : front + K - 1;
+  }
   assert(head >= 0 && head < n);
   m.head = static_cast<std::int32_t>(head + 1);
   m.state = static_cast<std::uint8_t>(q);
-  const bool moved = left != budget;
   m.count += budget - left;
   budget = left;
-  return moved;
+  return macro_steps != 0;
 }
 
 bool BlockWindowMachine::Run(char* tape, MachineRegisters& m, std::uint32_t& budget) {

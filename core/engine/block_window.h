@@ -5,6 +5,8 @@
 // following equal front blocks and crosses them in one chain step.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "core/engine/block_memo.h"
@@ -18,14 +20,6 @@ inline constexpr int kMaxBlockSize = 16;
 // A window that has not left after this many steps is left to the compiled loop.
 inline constexpr unsigned kWindowStepBound = 4096;
 
-// Work done, in the units the engine's chooser compares: transitions looked up, steps simulated
-// to fill the memo, and blocks crossed by chain steps.
-struct BlockWork {
-  std::uint64_t lookups = 0;
-  std::uint64_t simulated_steps = 0;
-  std::uint64_t crossed = 0;
-};
-
 class BlockWindowMachine {
  public:
   explicit BlockWindowMachine(BlockMemo& memo) : memo_(memo) {}
@@ -34,23 +28,33 @@ class BlockWindowMachine {
   // memo; another size keeps it, as the size is part of each key.
   void Prepare(const CompiledRules& rules, int block_size);
 
-  // Runs macro steps while they are usable and fit in the budget; stops where one is not, or
-  // where the window would come within a cell of an end of the tape. The machine is left at a
-  // step boundary with the carried block back on the tape; the steps made are counted and
-  // taken from the budget.
-  // True if it made at least one macro step.
+  // Runs macro steps while they fit in the budget; stops after a partial one, where none can be
+  // taken, or where the window would come within a cell of an end of the tape. The machine is
+  // left at a step boundary with the carried block back on the tape; the steps made are
+  // counted and taken from the budget. True if it made at least one whole macro step.
   bool Run(char* tape, MachineRegisters& m, std::uint32_t& budget);
 
-  BlockWork work;
+  // Compiled steps to run before the next try at this size: doubled after each try that made
+  // no macro step, up to the longest, and back to the shortest after one that did. Kept per
+  // size across batches and trials, so that windows that never pay cost little.
+  std::uint32_t Pause() const { return pause_[static_cast<std::size_t>(k_)]; }
+  void Tried(bool moved) {
+    std::uint32_t& p = pause_[static_cast<std::size_t>(k_)];
+    p = moved ? kShortestPause : std::min(2 * p, kLongestPause);
+  }
 
  private:
   template <int K>
   bool RunSized(char* tape, MachineRegisters& m, std::uint32_t& budget);
   template <int K>
-  const WindowTransition& Transition(unsigned state, bool right, std::uint32_t back,
-                                     std::uint32_t front);
+  WindowTransition Transition(unsigned state, bool right, std::uint32_t back, std::uint32_t front,
+                              std::uint32_t left);
+
+  static constexpr std::uint32_t kShortestPause = 32;
+  static constexpr std::uint32_t kLongestPause = 1U << 16;
 
   BlockMemo& memo_;
+  std::array<std::uint32_t, kMaxBlockSize + 1> pause_{};
   CompiledRules rules_{};
   bool prepared_ = false;
   int k_ = 0;

@@ -6,7 +6,7 @@
 namespace turing {
 
 LoopStop RunCompiled(const CompiledRules& rules, bool cross_runs, char* tape, MachineRegisters& m,
-                     std::uint32_t& budget, RunStats& stats) {
+                     std::uint32_t& budget) {
   char* p = tape + (m.head - 1);
   unsigned q = m.state;
   std::uint32_t left = budget;
@@ -30,8 +30,6 @@ LoopStop RunCompiled(const CompiledRules& rules, bool cross_runs, char* tape, Ma
         if (r.write != c) FillRun(p, r.move, r.write, length);
         p += static_cast<std::ptrdiff_t>(r.move) * length;
         left -= length;
-        ++stats.runs;
-        stats.cells += length;
         continue;
       }
       if (r.kind == RuleKind::kHalt) {

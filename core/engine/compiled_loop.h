@@ -15,16 +15,10 @@ enum class LoopStop : std::uint8_t {
             // head, or a rule compiled to kFail
 };
 
-// Runs crossed and the cells they took, for the engine's measure of its work.
-struct RunStats {
-  std::uint64_t runs = 0;
-  std::uint64_t cells = 0;
-};
-
 // Runs at most `budget` steps and takes the steps made from it. The caller guarantees that
 // `budget` steps cannot reach either end of the tape, so no step here looks at the ends.
 // With cross_runs, a kRun rule crosses its whole run in one move.
 LoopStop RunCompiled(const CompiledRules& rules, bool cross_runs, char* tape, MachineRegisters& m,
-                     std::uint32_t& budget, RunStats& stats);
+                     std::uint32_t& budget);
 
 }  // namespace turing

@@ -48,4 +48,41 @@ void FillRun(char* p, int dir, char symbol, std::uint32_t length) {
   std::memset(dir > 0 ? p : p - (length - 1), static_cast<unsigned char>(symbol), length);
 }
 
+std::uint32_t PeriodicLength(const char* p, int dir, std::uint32_t period, std::uint32_t limit) {
+  std::uint32_t n = 0;
+  if (dir > 0) {
+    const char* behind = p - period;
+    while (limit - n >= 8) {
+      const std::uint64_t diff = Load8(p + n) ^ Load8(behind + n);
+      if (diff != 0) return n + static_cast<std::uint32_t>(__builtin_ctzll(diff) / 8);
+      n += 8;
+    }
+    while (n < limit && p[n] == behind[n]) ++n;
+  } else {
+    const char* behind = p + period;
+    while (limit - n >= 8) {
+      const std::uint64_t diff = Load8(p - n - 7) ^ Load8(behind - n - 7);
+      if (diff != 0) return n + static_cast<std::uint32_t>(__builtin_clzll(diff) / 8);
+      n += 8;
+    }
+    while (n < limit && *(p - n) == *(behind - n)) ++n;
+  }
+  return n;
+}
+
+void FillPeriodic(char* p, const char* pattern, std::uint32_t period, std::uint32_t count) {
+  // The pattern repeated over 64 bytes; each copy writes the whole periods in 32 of them.
+  constexpr std::uint32_t kCopy = 32;
+  char repeated[2 * kCopy];
+  for (std::uint32_t i = 0; i < sizeof repeated; ++i) repeated[i] = pattern[i % period];
+  const std::uint32_t stride = kCopy / period * period;
+  std::size_t left = static_cast<std::size_t>(count) * period;
+  while (left >= kCopy) {
+    std::memcpy(p, repeated, kCopy);
+    p += stride;
+    left -= stride;
+  }
+  std::memcpy(p, repeated, left);
+}
+
 }  // namespace turing

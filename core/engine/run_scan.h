@@ -1,4 +1,5 @@
-// Runs of equal symbols on the tape: how far one reaches, scanned a word at a time.
+// Runs of equal symbols and of repeated patterns on the tape: how far one reaches, scanned a
+// word at a time, and filling them.
 #pragma once
 
 #include <cstdint>
@@ -11,5 +12,14 @@ std::uint32_t RunLength(const char* p, int dir, char symbol, std::uint32_t limit
 
 // Writes `symbol` into the `length` cells from p on in direction dir.
 void FillRun(char* p, int dir, char symbol, std::uint32_t length);
+
+// The number of consecutive cells from p on in direction dir, at most limit, each equal to the
+// cell `period` cells behind it (p[-dir * period] for the first): how far a pattern of that
+// period reaches. Reads the limit cells and the period cells behind them.
+std::uint32_t PeriodicLength(const char* p, int dir, std::uint32_t period, std::uint32_t limit);
+
+// Writes `count` copies of the `period` (at most 32) cells from `pattern` contiguously from p
+// on to the right.
+void FillPeriodic(char* p, const char* pattern, std::uint32_t period, std::uint32_t count);
 
 }  // namespace turing
