@@ -42,9 +42,9 @@ class PathChooser {
       have_previous_ = false;
       StartRound();
     }
-    if (trial_ < kCandidates.size()) {
+    if (trial_ < RoundSize()) {
       std::uint64_t steps = stretch_;
-      if (warming_) steps = std::min(steps, kWarmSteps - phase_.steps);
+      if (warming_) steps = std::min(steps, WarmSteps() - phase_.steps);
       return {kCandidates[trial_], static_cast<std::uint32_t>(steps), true};
     }
     return {chosen_, static_cast<std::uint32_t>(std::min<std::uint64_t>(chosen_left_, 1U << 30)),
@@ -52,7 +52,7 @@ class PathChooser {
   }
 
   void Account(std::uint32_t steps, Nanoseconds time) {
-    if (trial_ >= kCandidates.size()) {
+    if (trial_ >= RoundSize()) {
       chosen_left_ -= std::min<std::uint64_t>(chosen_left_, steps);
       if (chosen_left_ == 0) {
         ++round_;
@@ -75,13 +75,13 @@ class PathChooser {
       return;
     }
     if (warming_) {
-      if (phase_.steps >= kWarmSteps) {
+      if (phase_.steps >= WarmSteps()) {
         warming_ = false;
         phase_ = Cost{};
       }
       return;
     }
-    if (phase_.steps < kTrialSteps || phase_.ns < kTrialNs) return;
+    if (phase_.steps < TrialSteps() || phase_.ns < kTrialNs) return;
     last_cost_[trial_] = phase_;
     if (!have_best_ || phase_.Below(best_)) {
       best_ = phase_;
@@ -95,10 +95,19 @@ class PathChooser {
   int Chosen() const { return chosen_; }
 
  private:
-  static constexpr std::array<int, 16> kCandidates{0, 8, 16, 12, 4, 6,  10, 14,
-                                                   2, 3, 5,  7,  9, 11, 13, 15};
-  static constexpr std::uint64_t kWarmSteps = 1U << 12;
-  static constexpr std::uint64_t kTrialSteps = 1U << 14;
+  static constexpr std::array<int, 16> kCandidates{0, 8, 16, 4, 12, 6,  10, 14,
+                                                   2, 9, 3,  5, 7,  11, 13, 15};
+  // The first round tries the likeliest sizes only, as a run may be short; the next ones all.
+  static constexpr std::size_t kFirstRoundSize = 4;
+  std::size_t RoundSize() const { return round_ == 0 ? kFirstRoundSize : kCandidates.size(); }
+  // The first round is short, as many runs are; later ones are more patient, as machines whose
+  // memo pays only once it is full show it only then: warm-ups of 2^10 steps and trials of at
+  // least 2^12 in the first round, four times as many in each next one, up to 256 times.
+  std::uint64_t Patience() const { return std::min<std::uint64_t>(2 * round_, 8); }
+  std::uint64_t WarmSteps() const { return std::uint64_t{1} << (10 + Patience()); }
+  std::uint64_t TrialSteps() const { return std::uint64_t{1} << (12 + Patience()); }
+  // A trial also lasts at least 20 µs, and a stretch grows until it lasts 5 µs, so that the
+  // clock's own cost does not decide.
   static constexpr std::uint64_t kTrialNs = 20'000;
   static constexpr std::uint64_t kFirstStretch = 1U << 10;
   static constexpr std::uint64_t kLongestStretch = 1U << 20;
@@ -126,7 +135,7 @@ class PathChooser {
     ++trial_;
     SkipDropped();
     StartCandidate();
-    if (trial_ < kCandidates.size()) return;
+    if (trial_ < RoundSize()) return;
     // The round is over: the chosen size's share, from its own speed.
     const std::uint64_t share = kRoundShare << std::min<std::uint64_t>(round_, 4);
     const Cost& rate = have_best_ ? best_ : previous_best_;
@@ -155,7 +164,7 @@ class PathChooser {
   // Rounds but every fourth skip the sizes that were far behind the best in their last trial.
   void SkipDropped() {
     if (round_ % 4 == 0 || !have_previous_) return;
-    while (trial_ < kCandidates.size() && last_cost_[trial_].FarAbove(previous_best_, kFarBehind)) {
+    while (trial_ < RoundSize() && last_cost_[trial_].FarAbove(previous_best_, kFarBehind)) {
       ++trial_;
     }
   }

@@ -94,7 +94,9 @@ void FillBlocks(char* first, std::uint32_t bits, std::uint32_t count) {
   }
   std::array<char, kCells<K>> pattern;
   StoreBits<K>(pattern.data(), bits);
-  FillPeriodic(first, pattern.data(), kCells<K>, count);
+  char repeated[kRepeatedPattern];
+  for (std::size_t i = 0; i < kRepeatedPattern; ++i) repeated[i] = pattern[i % kCells<K>];
+  FillPeriodic(first, repeated, kCells<K>, count);
 }
 
 }  // namespace

@@ -52,6 +52,15 @@ std::uint32_t PeriodicLength(const char* p, int dir, std::uint32_t period, std::
   std::uint32_t n = 0;
   if (dir > 0) {
     const char* behind = p - period;
+    // Four words a turn while the pattern holds, then the word where it ends.
+    while (limit - n >= 32) {
+      const std::uint64_t diff = (Load8(p + n) ^ Load8(behind + n)) |
+                                 (Load8(p + n + 8) ^ Load8(behind + n + 8)) |
+                                 (Load8(p + n + 16) ^ Load8(behind + n + 16)) |
+                                 (Load8(p + n + 24) ^ Load8(behind + n + 24));
+      if (diff != 0) break;
+      n += 32;
+    }
     while (limit - n >= 8) {
       const std::uint64_t diff = Load8(p + n) ^ Load8(behind + n);
       if (diff != 0) return n + static_cast<std::uint32_t>(__builtin_ctzll(diff) / 8);
@@ -60,7 +69,16 @@ std::uint32_t PeriodicLength(const char* p, int dir, std::uint32_t period, std::
     while (n < limit && p[n] == behind[n]) ++n;
   } else {
     const char* behind = p + period;
+    while (limit - n >= 32) {
+      const std::uint64_t diff = (Load8(p - n - 7) ^ Load8(behind - n - 7)) |
+                                 (Load8(p - n - 15) ^ Load8(behind - n - 15)) |
+                                 (Load8(p - n - 23) ^ Load8(behind - n - 23)) |
+                                 (Load8(p - n - 31) ^ Load8(behind - n - 31));
+      if (diff != 0) break;
+      n += 32;
+    }
     while (limit - n >= 8) {
+      // The word of the 8 cells ending at p - n; its highest byte is the nearest cell.
       const std::uint64_t diff = Load8(p - n - 7) ^ Load8(behind - n - 7);
       if (diff != 0) return n + static_cast<std::uint32_t>(__builtin_clzll(diff) / 8);
       n += 8;
@@ -70,11 +88,10 @@ std::uint32_t PeriodicLength(const char* p, int dir, std::uint32_t period, std::
   return n;
 }
 
-void FillPeriodic(char* p, const char* pattern, std::uint32_t period, std::uint32_t count) {
-  // The pattern repeated over 64 bytes; each copy writes the whole periods in 32 of them.
-  constexpr std::uint32_t kCopy = 32;
-  char repeated[2 * kCopy];
-  for (std::uint32_t i = 0; i < sizeof repeated; ++i) repeated[i] = pattern[i % period];
+void FillPeriodic(char* p, const char (&repeated)[kRepeatedPattern], std::uint32_t period,
+                  std::uint32_t count) {
+  // Each copy writes the whole periods in its 32 bytes.
+  constexpr std::uint32_t kCopy = kRepeatedPattern / 2;
   const std::uint32_t stride = kCopy / period * period;
   std::size_t left = static_cast<std::size_t>(count) * period;
   while (left >= kCopy) {

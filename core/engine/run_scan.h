@@ -18,8 +18,10 @@ void FillRun(char* p, int dir, char symbol, std::uint32_t length);
 // period reaches. Reads the limit cells and the period cells behind them.
 std::uint32_t PeriodicLength(const char* p, int dir, std::uint32_t period, std::uint32_t limit);
 
-// Writes `count` copies of the `period` (at most 32) cells from `pattern` contiguously from p
-// on to the right.
-void FillPeriodic(char* p, const char* pattern, std::uint32_t period, std::uint32_t count);
+// Writes `count` copies of a pattern of `period` cells (at most 32) contiguously from p on to
+// the right; `repeated` holds the pattern over and over.
+inline constexpr std::uint32_t kRepeatedPattern = 64;
+void FillPeriodic(char* p, const char (&repeated)[kRepeatedPattern], std::uint32_t period,
+                  std::uint32_t count);
 
 }  // namespace turing
