@@ -112,8 +112,11 @@ class PathChooser {
   static constexpr std::uint64_t kFirstStretch = 1U << 10;
   static constexpr std::uint64_t kLongestStretch = 1U << 20;
   static constexpr std::uint64_t kStretchNs = 5'000;
-  static constexpr std::uint64_t kFarBehind = 4;
-  static constexpr std::uint64_t kHopeless = 16;
+  // In quarters of the best's cost: dropped at once, dropped in a warm-up, and tried again
+  // in rounds other than every fourth.
+  static constexpr std::uint64_t kFarBehind = 16;
+  static constexpr std::uint64_t kHopeless = 64;
+  static constexpr std::uint64_t kClose = 6;
   // The chosen size runs for eight times as long as the round's trials took, twice that after
   // each next round, up to 16 rounds' worth; never less than 2^17 steps and never more than
   // 2^28.
@@ -125,8 +128,9 @@ class PathChooser {
     std::uint64_t ns = 0;
     std::uint64_t steps = 0;
     bool Below(const Cost& o) const { return ns * o.steps < o.ns * steps; }
-    bool FarAbove(const Cost& o, std::uint64_t factor) const {
-      return steps != 0 && ns * o.steps > factor * o.ns * steps;
+    // Above `quarters` quarters of o's cost per step.
+    bool FarAbove(const Cost& o, std::uint64_t quarters) const {
+      return steps != 0 && 4 * ns * o.steps > quarters * o.ns * steps;
     }
   };
 
@@ -161,10 +165,11 @@ class PathChooser {
     StartCandidate();
   }
 
-  // Rounds but every fourth skip the sizes that were far behind the best in their last trial.
+  // Rounds but every fourth try again only the sizes close to the best in their last trial
+  // (and those not tried yet), so that they are cheap and can follow the machine's phases.
   void SkipDropped() {
     if (round_ % 4 == 0 || !have_previous_) return;
-    while (trial_ < RoundSize() && last_cost_[trial_].FarAbove(previous_best_, kFarBehind)) {
+    while (trial_ < RoundSize() && last_cost_[trial_].FarAbove(previous_best_, kClose)) {
       ++trial_;
     }
   }
