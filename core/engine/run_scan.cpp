@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace turing {
 namespace {
 
@@ -13,6 +17,10 @@ std::uint64_t Load8(const char* p) {
   std::memcpy(&word, p, sizeof word);
   return word;
 }
+
+#if defined(__SSE2__)
+__m128i Load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+#endif
 
 }  // namespace
 
@@ -52,15 +60,15 @@ std::uint32_t PeriodicLength(const char* p, int dir, std::uint32_t period, std::
   std::uint32_t n = 0;
   if (dir > 0) {
     const char* behind = p - period;
-    // Four words a turn while the pattern holds, then the word where it ends.
+#if defined(__SSE2__)
+    // 32 cells a turn while the pattern holds; the word loop below finds where it ends.
     while (limit - n >= 32) {
-      const std::uint64_t diff = (Load8(p + n) ^ Load8(behind + n)) |
-                                 (Load8(p + n + 8) ^ Load8(behind + n + 8)) |
-                                 (Load8(p + n + 16) ^ Load8(behind + n + 16)) |
-                                 (Load8(p + n + 24) ^ Load8(behind + n + 24));
-      if (diff != 0) break;
+      const __m128i a = _mm_cmpeq_epi8(Load16(p + n), Load16(behind + n));
+      const __m128i b = _mm_cmpeq_epi8(Load16(p + n + 16), Load16(behind + n + 16));
+      if (_mm_movemask_epi8(_mm_and_si128(a, b)) != 0xFFFF) break;
       n += 32;
     }
+#endif
     while (limit - n >= 8) {
       const std::uint64_t diff = Load8(p + n) ^ Load8(behind + n);
       if (diff != 0) return n + static_cast<std::uint32_t>(__builtin_ctzll(diff) / 8);
@@ -69,14 +77,14 @@ std::uint32_t PeriodicLength(const char* p, int dir, std::uint32_t period, std::
     while (n < limit && p[n] == behind[n]) ++n;
   } else {
     const char* behind = p + period;
+#if defined(__SSE2__)
     while (limit - n >= 32) {
-      const std::uint64_t diff = (Load8(p - n - 7) ^ Load8(behind - n - 7)) |
-                                 (Load8(p - n - 15) ^ Load8(behind - n - 15)) |
-                                 (Load8(p - n - 23) ^ Load8(behind - n - 23)) |
-                                 (Load8(p - n - 31) ^ Load8(behind - n - 31));
-      if (diff != 0) break;
+      const __m128i a = _mm_cmpeq_epi8(Load16(p - n - 15), Load16(behind - n - 15));
+      const __m128i b = _mm_cmpeq_epi8(Load16(p - n - 31), Load16(behind - n - 31));
+      if (_mm_movemask_epi8(_mm_and_si128(a, b)) != 0xFFFF) break;
       n += 32;
     }
+#endif
     while (limit - n >= 8) {
       // The word of the 8 cells ending at p - n; its highest byte is the nearest cell.
       const std::uint64_t diff = Load8(p - n - 7) ^ Load8(behind - n - 7);
