@@ -72,11 +72,58 @@ constexpr std::uint32_t kBlockMask = (1U << K) - 1;
 template <int K>
 constexpr auto kCells = static_cast<std::uint32_t>(K);
 
+// Stretches of the tape that this call's chain steps filled with the blocks of one pattern, so
+// that the next sweep over them need not compare them again. Every store into one cuts it.
+class FilledRuns {
+ public:
+  void Add(std::int64_t begin, std::int64_t end) {
+    runs_[next_] = {begin, end};
+    next_ = (next_ + 1) % kRuns;
+  }
+  void Stored(std::int64_t begin, std::int64_t end) {
+    for (Run& r : runs_) {
+      if (end <= r.begin || begin >= r.end) continue;
+      // The longer part outside the store stays.
+      if (begin - r.begin >= r.end - end) {
+        r.end = begin;
+      } else {
+        r.begin = end;
+      }
+    }
+  }
+  // How many cells from `near` on in direction dir are known to repeat the cells `period`
+  // behind them.
+  std::int64_t KnownPeriodic(std::int64_t near, int dir, std::int64_t period) const {
+    for (const Run& r : runs_) {
+      if (dir > 0 && near - period >= r.begin && near < r.end) return r.end - near;
+      if (dir < 0 && near + period < r.end && near >= r.begin) return near - r.begin + 1;
+    }
+    return 0;
+  }
+
+ private:
+  struct Run {
+    std::int64_t begin = 0;
+    std::int64_t end = 0;
+  };
+  static constexpr std::size_t kRuns = 4;
+  std::array<Run, kRuns> runs_{};
+  std::size_t next_ = 0;
+};
+
 // The number of blocks of K cells from the front block on, at most `most`, equal to the block
 // just behind it: `near` is the front block's near edge, dir the way the head goes.
 template <int K>
-std::uint32_t EqualBlocks(const char* near, int dir, std::uint32_t most) {
-  return most == 0 ? 0 : PeriodicLength(near, dir, kCells<K>, most * kCells<K>) / kCells<K>;
+std::uint32_t EqualBlocks(const char* tape, std::int64_t near, int dir, std::uint32_t most,
+                          const FilledRuns& filled) {
+  const std::uint32_t limit = most * kCells<K>;
+  auto cells =
+      static_cast<std::uint32_t>(std::min<std::int64_t>(filled.KnownPeriodic(near, dir, K), limit));
+  if (cells < limit) {
+    cells += PeriodicLength(tape + near + static_cast<std::int64_t>(dir) * cells, dir, kCells<K>,
+                            limit - cells);
+  }
+  return cells / kCells<K>;
 }
 
 // Writes `count` contiguous blocks of `bits` from `first` on (to the right).
@@ -176,6 +223,7 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
   std::uint32_t left = budget;
   std::uint32_t macro_steps = 0;
   std::int64_t inside = -1;  // the head's cell after a partial transition
+  FilledRuns filled;
 
   while (true) {
     const std::int64_t wl = right ? front - K : front;
@@ -198,11 +246,13 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
     ++macro_steps;
     if (t.flags & kExitsRight) {
       StoreBits<K>(tape + wl, low);
+      filled.Stored(wl, wl + K);
       back = high;
       right = true;
       front = wl + kWindow;
     } else {
       StoreBits<K>(tape + wl + K, high);
+      filled.Stored(wl + K, wl + kWindow);
       back = low;
       right = false;
       front = wl - K;
@@ -219,16 +269,24 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
       room = front >= 1 ? (front - 1) / K + 1 : 0;
     }
     if (room < static_cast<std::int64_t>(most)) most = static_cast<std::uint32_t>(room);
-    // The block the transition started on is still on the tape just behind the new front one.
+    // The block the transition started on is still on the tape just behind the new front one;
+    // what an earlier chain step filled is known to repeat and is not compared again.
     const std::uint32_t r =
-        EqualBlocks<K>(tape + (right ? front : front + K - 1), right ? 1 : -1, most);
+        EqualBlocks<K>(tape, right ? front : front + K - 1, right ? 1 : -1, most, filled);
     if (r == 0) continue;
+    const auto span = static_cast<std::int64_t>(r) * K;
     if (right) {
       FillBlocks<K>(tape + front - K, low, r);
-      front += static_cast<std::int64_t>(r) * K;
+      // With the block stored at wl, all of [wl, front - K + span) now holds `low`.
+      filled.Stored(front - K, front - K + span);
+      filled.Add(wl, front - K + span);
+      front += span;
     } else {
-      FillBlocks<K>(tape + front - (static_cast<std::int64_t>(r) - 2) * K, high, r);
-      front -= static_cast<std::int64_t>(r) * K;
+      const std::int64_t first = front - span + 2 * K;
+      FillBlocks<K>(tape + first, high, r);
+      filled.Stored(first, first + span);
+      filled.Add(first, wl + kWindow);
+      front -= span;
     }
     left -= r * t.steps;
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/corpus.h"
 #include "core/cell_table.h"
 #include "core/exact_step.h"
 #include "core/machine_state.h"
@@ -274,6 +275,33 @@ TEST(EngineDifferential, RuleSetsThatComeBackRunRight) {
     const BatchOutcome got = RunCatching([&] { return engine.Run(rules, 300000); });
     ASSERT_EQ(got, expected) << "round " << round;
     ASSERT_TRUE(MachineSnapshot::Take() == expected_end) << "round " << round;
+  }
+}
+
+// The benchmark's corpus of long runners (bouncers over tapes of many periods, counters, sparse
+// and irregular tapes): the sweeps over long runs of equal blocks, their fills and the next
+// sweep over what was filled, in every size, batches of random lengths.
+TEST(EngineDifferential, LongRunnersMatchThePlainEngine) {
+  constexpr std::int32_t kSteps = 100000;
+  std::mt19937 rng(5);
+  CellTable rules;
+  for (const known::Machine& machine : bench::kCorpus) {
+    known::Load(machine, rules);
+    ResetMachine();
+    ASSERT_EQ(RunStepsPlain(rules, kSteps).steps, kSteps) << machine.name;
+    const MachineSnapshot expected = MachineSnapshot::Take();
+    for (const EngineOptions& o : kAllOptions) {
+      if (!o.cross_runs) continue;
+      StepEngine engine;
+      engine.SetOptions(o);
+      ResetMachine();
+      std::int32_t left = kSteps;
+      while (left > 0) {
+        const auto part = std::min(left, static_cast<std::int32_t>(4096 + rng() % 60000));
+        left -= engine.Run(rules, part).steps;
+      }
+      ASSERT_TRUE(MachineSnapshot::Take() == expected) << machine.name << " k=" << o.block_size;
+    }
   }
 }
 
