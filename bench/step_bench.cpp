@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "bench/corpus.h"
@@ -185,6 +186,20 @@ void BM_Corpus(benchmark::State& state) {
                   static_cast<long long>(steps), static_cast<double>(steps) / bare / 1e6,
                   static_cast<double>(steps) / fast / 1e6, factor);
     }
+  }
+  // The bouncers (tapes of period 1 to 9) on their own, as the class that sweeps most.
+  std::vector<double> bouncers;
+  for (std::size_t i = 0; i < factors.size(); ++i) {
+    if (std::string_view(bench::kCorpus[i].name).starts_with("period")) {
+      bouncers.push_back(factors[i]);
+    }
+  }
+  std::sort(bouncers.begin(), bouncers.end());
+  if (!bouncers.empty()) {
+    state.counters["bouncers_median"] = bouncers[bouncers.size() / 2];
+    state.counters["bouncers_min"] = bouncers.front();
+    std::printf("bouncers: median %.1fx, min %.1fx over %zu machines\n",
+                bouncers[bouncers.size() / 2], bouncers.front(), bouncers.size());
   }
   std::vector<double> sorted = factors;
   std::sort(sorted.begin(), sorted.end());

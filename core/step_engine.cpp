@@ -177,22 +177,22 @@ class PathChooser {
     }
   }
 
-  CompiledRules rules_{};
-  bool known_ = false;
   std::uint64_t round_ = 0;
   std::size_t trial_ = 0;
-  bool warming_ = true;
-  Cost phase_;  // the candidate's warm-up or measurement so far
   std::uint64_t stretch_ = kFirstStretch;
   std::uint64_t round_ns_ = 0;
-  int chosen_ = 0;
   std::uint64_t chosen_left_ = 0;
-  Cost best_;
-  bool have_best_ = false;
-  Cost previous_best_;
-  bool have_previous_ = false;
-  std::array<Cost, kCandidates.size()> last_cost_{};
   std::uint64_t trials_ = 0;
+  Cost phase_;  // the candidate's warm-up or measurement so far
+  Cost best_;
+  Cost previous_best_;
+  std::array<Cost, kCandidates.size()> last_cost_{};
+  int chosen_ = 0;
+  bool known_ = false;
+  bool warming_ = true;
+  bool have_best_ = false;
+  bool have_previous_ = false;
+  CompiledRules rules_{};
 };
 
 }  // namespace

@@ -153,6 +153,15 @@ void BlockWindowMachine::Prepare(const CompiledRules& rules, int block_size) {
   if (!prepared_ || !(rules == rules_)) {
     rules_ = rules;
     prepared_ = true;
+    for (std::size_t i = 0; i < sim_.size(); ++i) {
+      const CompiledRule& r = rules.rule[i];
+      // Halts, failures and other symbols than "0" and "1" end a window's simulation.
+      const bool stop = r.kind == RuleKind::kHalt || r.kind == RuleKind::kFail ||
+                        (r.write != '0' && r.write != '1');
+      sim_[i] = stop ? SimRule{}
+                     : SimRule{static_cast<std::uint8_t>(2 * r.next), r.move,
+                               static_cast<std::uint8_t>(r.write - '0'), false};
+    }
     memo_.NewGeneration();
     pause_.fill(kShortestPause);
   }
@@ -172,31 +181,30 @@ WindowTransition BlockWindowMachine::Transition(unsigned state, bool right, std:
   const unsigned limit = std::min<unsigned>(kWindowStepBound, left);
   std::uint32_t w = right ? (back | (front << K)) : (front | (back << K));
   int cell = right ? K : K - 1;
-  unsigned q = state;
-  for (unsigned n = 1;; ++n) {
-    const CompiledRule& r = rules_.At(q, (w >> cell) & 1U);
-    if (n > limit || r.kind == RuleKind::kHalt || r.kind == RuleKind::kFail ||
-        (r.write != '0' && r.write != '1')) {
+  unsigned q2 = state * 2;
+  for (unsigned n = 0;; ++n) {
+    const SimRule& r = sim_[q2 + ((w >> cell) & 1U)];
+    if (n == limit || r.stop) {
       // The cells take the next step from here: the steps so far are kept.
       t.window = w;
-      t.steps = static_cast<std::uint16_t>(n - 1);
-      t.state = static_cast<std::uint8_t>(q);
+      t.steps = static_cast<std::uint16_t>(n);
+      t.state = static_cast<std::uint8_t>(q2 / 2);
       t.flags = static_cast<std::uint8_t>(kPartial | (cell << kCellShift));
-      if (n > limit && limit < kWindowStepBound) return t;
+      if (n == limit && limit < kWindowStepBound) return t;
       break;
     }
-    w = (w & ~(1U << cell)) | (static_cast<std::uint32_t>(r.write - '0') << cell);
-    q = r.next;
+    w = (w & ~(1U << cell)) | (std::uint32_t{r.write} << cell);
+    q2 = r.next2;
     cell += r.move;
-    if (cell < 0 || cell >= kWindow) {
+    if (static_cast<unsigned>(cell) >= static_cast<unsigned>(kWindow)) {
       const bool exits_right = cell >= kWindow;
       const std::uint32_t carried = exits_right ? (w >> K) : (w & kBlockMask<K>);
       t.window = w;
-      t.steps = static_cast<std::uint16_t>(n);
-      t.state = static_cast<std::uint8_t>(q);
+      t.steps = static_cast<std::uint16_t>(n + 1);
+      t.state = static_cast<std::uint8_t>(q2 / 2);
       t.flags = static_cast<std::uint8_t>(
           (exits_right ? kExitsRight : 0) |
-          (q == state && exits_right == right && carried == back ? kChains : 0));
+          (q2 == state * 2 && exits_right == right && carried == back ? kChains : 0));
       break;
     }
   }
@@ -282,7 +290,7 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
       filled.Add(wl, front - K + span);
       front += span;
     } else {
-      const std::int64_t first = front - span + 2 * K;
+      const std::int64_t first = front - span + kWindow;
       FillBlocks<K>(tape + first, high, r);
       filled.Stored(first, first + span);
       filled.Add(first, wl + kWindow);

@@ -53,8 +53,18 @@ class BlockWindowMachine {
   static constexpr std::uint32_t kShortestPause = 32;
   static constexpr std::uint32_t kLongestPause = 1U << 16;
 
+  // The rules as the window's simulation reads them: indexed by state * 2 + symbol, the next
+  // state premultiplied likewise.
+  struct SimRule {
+    std::uint8_t next2 = 0;
+    std::int8_t move = 0;
+    std::uint8_t write = 0;  // 0 or 1
+    bool stop = true;
+  };
+
   BlockMemo& memo_;
   std::array<std::uint32_t, kMaxBlockSize + 1> pause_{};
+  std::array<SimRule, static_cast<std::size_t>(kCompiledStates) * 2> sim_{};
   CompiledRules rules_{};
   bool prepared_ = false;
   int k_ = 0;
