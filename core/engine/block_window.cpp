@@ -139,10 +139,10 @@ void FillBlocks(char* first, std::uint32_t bits, std::uint32_t count) {
       StoreBits<K>(first + static_cast<std::size_t>(i) * K, bits);
     return;
   }
-  std::array<char, kCells<K>> pattern;
-  StoreBits<K>(pattern.data(), bits);
-  char repeated[kRepeatedPattern];
-  for (std::size_t i = 0; i < kRepeatedPattern; ++i) repeated[i] = pattern[i % kCells<K>];
+  // The pattern over and over, a whole block a copy: the last copy may reach past the end.
+  char repeated[kRepeatedPattern + kCells<K>];
+  for (std::size_t at = 0; at < kRepeatedPattern; at += kCells<K>)
+    StoreBits<K>(repeated + at, bits);
   FillPeriodic(first, repeated, kCells<K>, count);
 }
 

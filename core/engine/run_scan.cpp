@@ -96,10 +96,9 @@ std::uint32_t PeriodicLength(const char* p, int dir, std::uint32_t period, std::
   return n;
 }
 
-void FillPeriodic(char* p, const char (&repeated)[kRepeatedPattern], std::uint32_t period,
-                  std::uint32_t count) {
+void FillPeriodic(char* p, const char* repeated, std::uint32_t period, std::uint32_t count) {
   // Each copy writes the whole periods in its 32 bytes.
-  constexpr std::uint32_t kCopy = kRepeatedPattern / 2;
+  constexpr std::uint32_t kCopy = kRepeatedPattern;
   const std::uint32_t stride = kCopy / period * period;
   std::size_t left = static_cast<std::size_t>(count) * period;
   while (left >= kCopy) {

@@ -19,9 +19,8 @@ void FillRun(char* p, int dir, char symbol, std::uint32_t length);
 std::uint32_t PeriodicLength(const char* p, int dir, std::uint32_t period, std::uint32_t limit);
 
 // Writes `count` copies of a pattern of `period` cells (at most 32) contiguously from p on to
-// the right; `repeated` holds the pattern over and over.
-inline constexpr std::uint32_t kRepeatedPattern = 64;
-void FillPeriodic(char* p, const char (&repeated)[kRepeatedPattern], std::uint32_t period,
-                  std::uint32_t count);
+// the right; `repeated` holds the pattern over and over, at least kRepeatedPattern cells.
+inline constexpr std::uint32_t kRepeatedPattern = 32;
+void FillPeriodic(char* p, const char* repeated, std::uint32_t period, std::uint32_t count);
 
 }  // namespace turing
