@@ -72,60 +72,6 @@ constexpr std::uint32_t kBlockMask = (1U << K) - 1;
 template <int K>
 constexpr auto kCells = static_cast<std::uint32_t>(K);
 
-// Stretches of the tape that this call's chain steps filled with the blocks of one pattern, so
-// that the next sweep over them need not compare them again. Every store into one cuts it.
-class FilledRuns {
- public:
-  void Add(std::int64_t begin, std::int64_t end) {
-    runs_[next_] = {begin, end};
-    next_ = (next_ + 1) % kRuns;
-  }
-  void Stored(std::int64_t begin, std::int64_t end) {
-    for (Run& r : runs_) {
-      if (end <= r.begin || begin >= r.end) continue;
-      // The longer part outside the store stays.
-      if (begin - r.begin >= r.end - end) {
-        r.end = begin;
-      } else {
-        r.begin = end;
-      }
-    }
-  }
-  // How many cells from `near` on in direction dir are known to repeat the cells `period`
-  // behind them.
-  std::int64_t KnownPeriodic(std::int64_t near, int dir, std::int64_t period) const {
-    for (const Run& r : runs_) {
-      if (dir > 0 && near - period >= r.begin && near < r.end) return r.end - near;
-      if (dir < 0 && near + period < r.end && near >= r.begin) return near - r.begin + 1;
-    }
-    return 0;
-  }
-
- private:
-  struct Run {
-    std::int64_t begin = 0;
-    std::int64_t end = 0;
-  };
-  static constexpr std::size_t kRuns = 4;
-  std::array<Run, kRuns> runs_{};
-  std::size_t next_ = 0;
-};
-
-// The number of blocks of K cells from the front block on, at most `most`, equal to the block
-// just behind it: `near` is the front block's near edge, dir the way the head goes.
-template <int K>
-std::uint32_t EqualBlocks(const char* tape, std::int64_t near, int dir, std::uint32_t most,
-                          const FilledRuns& filled) {
-  const std::uint32_t limit = most * kCells<K>;
-  auto cells =
-      static_cast<std::uint32_t>(std::min<std::int64_t>(filled.KnownPeriodic(near, dir, K), limit));
-  if (cells < limit) {
-    cells += PeriodicLength(tape + near + static_cast<std::int64_t>(dir) * cells, dir, kCells<K>,
-                            limit - cells);
-  }
-  return cells / kCells<K>;
-}
-
 // Writes `count` contiguous blocks of `bits` from `first` on (to the right).
 template <int K>
 void FillBlocks(char* first, std::uint32_t bits, std::uint32_t count) {
@@ -144,6 +90,149 @@ void FillBlocks(char* first, std::uint32_t bits, std::uint32_t count) {
   for (std::size_t at = 0; at < kRepeatedPattern; at += kCells<K>)
     StoreBits<K>(repeated + at, bits);
   FillPeriodic(first, repeated, kCells<K>, count);
+}
+
+// The runs of one block repeated that this call's chain steps wrote, on the grid of its blocks.
+// A run is known to repeat, so the next sweep over it is not compared again; and its fill is
+// deferred (pending): the tape under it is stale until the run is written out, which happens
+// when a store cuts it, a scan reads past it, a newer run pushes it out, or the call ends. A
+// sweep that refills a run before then saves the writes of the run it replaces.
+template <int K>
+class BlockRuns {
+ public:
+  explicit BlockRuns(char* tape) : tape_(tape) {}
+
+  // The block at `at`: from a pending run, or read from the tape (false if a cell there
+  // holds neither "0" nor "1").
+  bool Read(std::int64_t at, std::uint32_t& bits) const {
+    for (const Run& r : runs_) {
+      if (r.pending && at >= r.begin && at + K <= r.end) {
+        bits = r.bits;
+        return true;
+      }
+    }
+    return LoadBits<K>(tape_ + at, bits);
+  }
+
+  // Writes one block: the runs under it lose it first.
+  void Store(std::int64_t at, std::uint32_t bits) {
+    Cut(at, at + K);
+    StoreBits<K>(tape_ + at, bits);
+  }
+
+  // [begin, end) now holds `bits` over and over; it is written out later.
+  void Fill(std::int64_t begin, std::int64_t end, std::uint32_t bits) {
+    Cut(begin, end);
+    Run* slot = nullptr;
+    for (Run& r : runs_) {
+      if (r.begin == r.end) slot = &r;
+    }
+    if (slot == nullptr) {
+      slot = &runs_[next_];
+      next_ = (next_ + 1) % kRuns;
+      WriteOut(*slot);
+    }
+    *slot = {begin, end, bits, true};
+  }
+
+  // How many cells from `near` on in direction dir are known to repeat the cells K behind
+  // them.
+  std::int64_t KnownPeriodic(std::int64_t near, int dir) const {
+    for (const Run& r : runs_) {
+      if (dir > 0 && near - K >= r.begin && near < r.end) return r.end - near;
+      if (dir < 0 && near + K < r.end && near >= r.begin) return near - r.begin + 1;
+    }
+    return 0;
+  }
+
+  // Makes the K cells behind `from` real on the tape and tells how many cells from `from` on in
+  // direction dir, at most `most`, lie outside every pending run, so that they can be compared
+  // on the tape.
+  std::int64_t PrepareScan(std::int64_t from, int dir, std::int64_t most) {
+    const std::int64_t behind = dir > 0 ? from - K : from + 1;
+    for (Run& r : runs_) {
+      if (!r.pending || behind >= r.end || behind + K <= r.begin) continue;
+      // On the grid the block lies in the run; its cells are written, the rest stays pending.
+      if (behind >= r.begin && behind + K <= r.end) {
+        StoreBits<K>(tape_ + behind, r.bits);
+      } else {
+        WriteOut(r);
+      }
+    }
+    for (const Run& r : runs_) {
+      if (!r.pending || r.begin == r.end) continue;
+      if (dir > 0 && r.end > from && r.begin < from + most) {
+        most = std::max<std::int64_t>(r.begin - from, 0);
+      }
+      if (dir < 0 && r.begin <= from && r.end > from + 1 - most) {
+        most = std::max<std::int64_t>(from + 1 - r.end, 0);
+      }
+    }
+    return most;
+  }
+
+  // Every pending run onto the tape.
+  void WriteOutAll() {
+    for (Run& r : runs_) WriteOut(r);
+  }
+
+ private:
+  struct Run {
+    std::int64_t begin = 0;
+    std::int64_t end = 0;
+    std::uint32_t bits = 0;
+    bool pending = false;
+  };
+  static constexpr std::size_t kRuns = 4;
+
+  void WriteOut(Run& r) {
+    if (r.pending && r.end > r.begin) {
+      FillBlocks<K>(tape_ + r.begin, r.bits, static_cast<std::uint32_t>((r.end - r.begin) / K));
+    }
+    r.pending = false;
+  }
+
+  // [begin, end) is about to be written: each run keeps its longer part outside it; the
+  // shorter part of a pending run is written out first, as it would be lost.
+  void Cut(std::int64_t begin, std::int64_t end) {
+    for (Run& r : runs_) {
+      if (end <= r.begin || begin >= r.end) continue;
+      const std::int64_t left = std::max<std::int64_t>(begin - r.begin, 0);
+      const std::int64_t right = std::max<std::int64_t>(r.end - end, 0);
+      if (left >= right) {
+        if (r.pending && right > 0) {
+          FillBlocks<K>(tape_ + end, r.bits, static_cast<std::uint32_t>(right / K));
+        }
+        r.end = r.begin + left;
+      } else {
+        if (r.pending && left > 0) {
+          FillBlocks<K>(tape_ + r.begin, r.bits, static_cast<std::uint32_t>(left / K));
+        }
+        r.begin = r.end - right;
+      }
+    }
+  }
+
+  char* tape_;
+  std::array<Run, kRuns> runs_{};
+  std::size_t next_ = 0;
+};
+
+// The number of blocks of K cells from the front block on, at most `most`, equal to the block
+// just behind it: `near` is the front block's near edge, dir the way the head goes.
+template <int K>
+std::uint32_t EqualBlocks(const char* tape, std::int64_t near, int dir, std::uint32_t most,
+                          BlockRuns<K>& runs) {
+  const std::int64_t limit = static_cast<std::int64_t>(most) * K;
+  std::int64_t cells = std::min(runs.KnownPeriodic(near, dir), limit);
+  if (cells < limit) {
+    const std::int64_t from = near + dir * cells;
+    const std::int64_t open = runs.PrepareScan(from, dir, limit - cells);
+    if (open > 0) {
+      cells += PeriodicLength(tape + from, dir, kCells<K>, static_cast<std::uint32_t>(open));
+    }
+  }
+  return static_cast<std::uint32_t>(cells / K);
 }
 
 }  // namespace
@@ -231,13 +320,13 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
   std::uint32_t left = budget;
   std::uint32_t macro_steps = 0;
   std::int64_t inside = -1;  // the head's cell after a partial transition
-  FilledRuns filled;
+  BlockRuns<K> runs(tape);
 
   while (true) {
     const std::int64_t wl = right ? front - K : front;
     if (!window_fits(wl)) break;
     std::uint32_t front_bits = 0;
-    if (!LoadBits<K>(tape + front, front_bits)) break;
+    if (!runs.Read(front, front_bits)) break;
     const WindowTransition t = Transition<K>(q, right, back, front_bits, left);
     if (t.steps == 0 || t.steps > left) break;
     left -= t.steps;
@@ -246,21 +335,19 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
     q = t.state;
     if (t.flags & kPartial) {
       // The head stays inside: both blocks back onto the tape, the cells go on from there.
-      StoreBits<K>(tape + wl, low);
-      StoreBits<K>(tape + wl + K, high);
+      runs.Store(wl, low);
+      runs.Store(wl + K, high);
       inside = wl + (t.flags >> kCellShift);
       break;
     }
     ++macro_steps;
     if (t.flags & kExitsRight) {
-      StoreBits<K>(tape + wl, low);
-      filled.Stored(wl, wl + K);
+      runs.Store(wl, low);
       back = high;
       right = true;
       front = wl + kWindow;
     } else {
-      StoreBits<K>(tape + wl + K, high);
-      filled.Stored(wl + K, wl + kWindow);
+      runs.Store(wl + K, high);
       back = low;
       right = false;
       front = wl - K;
@@ -280,26 +367,23 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
     // The block the transition started on is still on the tape just behind the new front one;
     // what an earlier chain step filled is known to repeat and is not compared again.
     const std::uint32_t r =
-        EqualBlocks<K>(tape, right ? front : front + K - 1, right ? 1 : -1, most, filled);
+        EqualBlocks<K>(tape, right ? front : front + K - 1, right ? 1 : -1, most, runs);
     if (r == 0) continue;
     const auto span = static_cast<std::int64_t>(r) * K;
     if (right) {
-      FillBlocks<K>(tape + front - K, low, r);
       // With the block stored at wl, all of [wl, front - K + span) now holds `low`.
-      filled.Stored(front - K, front - K + span);
-      filled.Add(wl, front - K + span);
+      runs.Fill(wl, front - K + span, low);
       front += span;
     } else {
       const std::int64_t first = front - span + kWindow;
-      FillBlocks<K>(tape + first, high, r);
-      filled.Stored(first, first + span);
-      filled.Add(first, wl + kWindow);
+      runs.Fill(first, wl + kWindow, high);
       front -= span;
     }
     left -= r * t.steps;
   }
   // Back to cells: the carried block onto the tape, the head on the front block's near edge,
   // or where a partial transition left it.
+  runs.WriteOutAll();
   std::int64_t head = inside;
   if (head < 0) {
     const std::int64_t back_at = right ? front - K : front + K;
