@@ -1,0 +1,220 @@
+// Blocks of K cells (2 to 16) as bits, read and written exactly K bytes at a time, and the runs
+// of one block repeated that the block machine's chain steps write, with their fills deferred.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "core/engine/run_scan.h"
+
+namespace turing::engine {
+
+static_assert(std::endian::native == std::endian::little, "blocks are read as little-endian words");
+
+inline constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+inline constexpr std::uint64_t kZeros = kOnes * '0';
+
+// The low bit of each of the 8 bytes, gathered into one byte (byte i to bit i).
+inline std::uint32_t PackBits(std::uint64_t word) {
+  return static_cast<std::uint32_t>((((word & kOnes) * 0x0102040810204080ULL) >> 56) & 0xFF);
+}
+
+// Byte patterns of all 256 bytes of bits: bit i becomes "0" or "1" in byte i.
+inline const std::array<std::uint64_t, 256> kSpread = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::uint64_t word = 0;
+    for (unsigned i = 0; i < 8; ++i)
+      word |= static_cast<std::uint64_t>((bits >> i) & 1U) << (8 * i);
+    table[bits] = word | kZeros;
+  }
+  return table;
+}();
+
+// The K cells from p as bits; false if one holds neither "0" nor "1". Reads exactly K bytes, so
+// that a read never overlaps the neighbour's last write.
+template <int K>
+bool LoadBits(const char* p, std::uint32_t& bits) {
+  if constexpr (K > 8) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    if (!LoadBits<8>(p, low) || !LoadBits<K - 8>(p + 8, high)) return false;
+    bits = low | (high << 8);
+    return true;
+  } else {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, K);
+    constexpr std::uint64_t mask = K == 8 ? ~0ULL : (1ULL << (8 * K)) - 1;
+    if (((word ^ (kZeros & mask)) & ~kOnes) != 0) return false;
+    bits = PackBits(word);
+    return true;
+  }
+}
+
+// Writes K cells from their bits, exactly K bytes.
+template <int K>
+void StoreBits(char* p, std::uint32_t bits) {
+  if constexpr (K > 8) {
+    StoreBits<8>(p, bits);
+    StoreBits<K - 8>(p + 8, bits >> 8);
+  } else {
+    const std::uint64_t word = kSpread[bits & 0xFF];
+    std::memcpy(p, &word, K);
+  }
+}
+
+template <int K>
+constexpr std::uint32_t kBlockMask = (1U << K) - 1;
+template <int K>
+constexpr auto kCells = static_cast<std::uint32_t>(K);
+
+// Writes `count` contiguous blocks of `bits` from `first` on (to the right).
+template <int K>
+void FillBlocks(char* first, std::uint32_t bits, std::uint32_t count) {
+  if (bits == 0 || bits == kBlockMask<K>) {
+    std::memset(first, bits == 0 ? '0' : '1', static_cast<std::size_t>(count) * K);
+    return;
+  }
+  // Short runs block by block; long ones from the pattern repeated, many blocks a copy.
+  if (count * kCells<K> < 64) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      StoreBits<K>(first + static_cast<std::size_t>(i) * K, bits);
+    return;
+  }
+  // The pattern over and over, a whole block a copy: the last copy may reach past the end.
+  char repeated[kRepeatedPattern + kCells<K>];
+  for (std::size_t at = 0; at < kRepeatedPattern; at += kCells<K>)
+    StoreBits<K>(repeated + at, bits);
+  FillPeriodic(first, repeated, kCells<K>, count);
+}
+
+// The runs of one block repeated that this call's chain steps wrote, on the grid of its blocks.
+// A run is known to repeat, so the next sweep over it is not compared again; and its fill is
+// deferred (pending): the tape under it is stale until the run is written out, which happens
+// when a store cuts it, a scan reads past it, a newer run pushes it out, or the call ends. A
+// sweep that refills a run before then saves the writes of the run it replaces.
+template <int K>
+class BlockRuns {
+ public:
+  explicit BlockRuns(char* tape) : tape_(tape) {}
+
+  // The block at `at`: from a pending run, or read from the tape (false if a cell there
+  // holds neither "0" nor "1").
+  bool Read(std::int64_t at, std::uint32_t& bits) const {
+    for (const Run& r : runs_) {
+      if (r.pending && at >= r.begin && at + K <= r.end) {
+        bits = r.bits;
+        return true;
+      }
+    }
+    return LoadBits<K>(tape_ + at, bits);
+  }
+
+  // Writes one block: the runs under it lose it first.
+  void Store(std::int64_t at, std::uint32_t bits) {
+    Cut(at, at + K);
+    StoreBits<K>(tape_ + at, bits);
+  }
+
+  // [begin, end) now holds `bits` over and over; it is written out later.
+  void Fill(std::int64_t begin, std::int64_t end, std::uint32_t bits) {
+    Cut(begin, end);
+    Run* slot = nullptr;
+    for (Run& r : runs_) {
+      if (r.begin == r.end) slot = &r;
+    }
+    if (slot == nullptr) {
+      slot = &runs_[next_];
+      next_ = (next_ + 1) % kRuns;
+      WriteOut(*slot);
+    }
+    *slot = {begin, end, bits, true};
+  }
+
+  // How many cells from `near` on in direction dir are known to repeat the cells K behind
+  // them.
+  std::int64_t KnownPeriodic(std::int64_t near, int dir) const {
+    for (const Run& r : runs_) {
+      if (dir > 0 && near - K >= r.begin && near < r.end) return r.end - near;
+      if (dir < 0 && near + K < r.end && near >= r.begin) return near - r.begin + 1;
+    }
+    return 0;
+  }
+
+  // Makes the K cells behind `from` real on the tape and tells how many cells from `from` on in
+  // direction dir, at most `most`, lie outside every pending run, so that they can be compared
+  // on the tape.
+  std::int64_t PrepareScan(std::int64_t from, int dir, std::int64_t most) {
+    const std::int64_t behind = dir > 0 ? from - K : from + 1;
+    for (Run& r : runs_) {
+      if (!r.pending || behind >= r.end || behind + K <= r.begin) continue;
+      // On the grid the block lies in the run; its cells are written, the rest stays pending.
+      if (behind >= r.begin && behind + K <= r.end) {
+        StoreBits<K>(tape_ + behind, r.bits);
+      } else {
+        WriteOut(r);
+      }
+    }
+    for (const Run& r : runs_) {
+      if (!r.pending || r.begin == r.end) continue;
+      if (dir > 0 && r.end > from && r.begin < from + most) {
+        most = std::max<std::int64_t>(r.begin - from, 0);
+      }
+      if (dir < 0 && r.begin <= from && r.end > from + 1 - most) {
+        most = std::max<std::int64_t>(from + 1 - r.end, 0);
+      }
+    }
+    return most;
+  }
+
+  // Every pending run onto the tape.
+  void WriteOutAll() {
+    for (Run& r : runs_) WriteOut(r);
+  }
+
+ private:
+  struct Run {
+    std::int64_t begin = 0;
+    std::int64_t end = 0;
+    std::uint32_t bits = 0;
+    bool pending = false;
+  };
+  static constexpr std::size_t kRuns = 4;
+
+  void WriteOut(Run& r) {
+    if (r.pending && r.end > r.begin) {
+      FillBlocks<K>(tape_ + r.begin, r.bits, static_cast<std::uint32_t>((r.end - r.begin) / K));
+    }
+    r.pending = false;
+  }
+
+  // [begin, end) is about to be written: each run keeps its longer part outside it; the
+  // shorter part of a pending run is written out first, as it would be lost.
+  void Cut(std::int64_t begin, std::int64_t end) {
+    for (Run& r : runs_) {
+      if (end <= r.begin || begin >= r.end) continue;
+      const std::int64_t left = std::max<std::int64_t>(begin - r.begin, 0);
+      const std::int64_t right = std::max<std::int64_t>(r.end - end, 0);
+      if (left >= right) {
+        if (r.pending && right > 0) {
+          FillBlocks<K>(tape_ + end, r.bits, static_cast<std::uint32_t>(right / K));
+        }
+        r.end = r.begin + left;
+      } else {
+        if (r.pending && left > 0) {
+          FillBlocks<K>(tape_ + r.begin, r.bits, static_cast<std::uint32_t>(left / K));
+        }
+        r.begin = r.end - right;
+      }
+    }
+  }
+
+  char* tape_;
+  std::array<Run, kRuns> runs_{};
+  std::size_t next_ = 0;
+};
+
+}  // namespace turing::engine
