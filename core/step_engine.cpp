@@ -71,7 +71,9 @@ class PathChooser {
     if (ns < kStretchNs && stretch_ < kLongestStretch) stretch_ *= 2;
     // A size far behind the best so far is dropped early: in its warm-up only when it is
     // hopeless, as filling the memo costs; once measured, at four times the best.
-    if (have_best_ && phase_.steps >= kFirstStretch &&
+    const std::uint64_t judged_after =
+        warming_ ? std::min(WarmSteps(), kWarmJudged) : kFirstStretch;
+    if (have_best_ && phase_.steps >= judged_after &&
         phase_.FarAbove(best_, warming_ ? kHopeless : kFarBehind)) {
       last_cost_[trial_] = phase_;
       NextCandidate();
@@ -113,6 +115,9 @@ class PathChooser {
   // clock's own cost does not decide.
   static constexpr std::uint64_t kTrialNs = 20'000;
   static constexpr std::uint64_t kFirstStretch = 1U << 10;
+  // A warm-up is judged only after this many steps (or at its end): a size's first windows
+  // are all new, and their simulation is only as fast as plain steps.
+  static constexpr std::uint64_t kWarmJudged = 1U << 11;
   static constexpr std::uint64_t kLongestStretch = 1U << 20;
   static constexpr std::uint64_t kStretchNs = 5'000;
   // In quarters of the best's cost: dropped at once, dropped in a warm-up, and tried again
