@@ -22,7 +22,7 @@ using engine::BlockWindowMachine;
 using Nanoseconds = std::chrono::nanoseconds;
 
 // Batches of at most this many steps take exact steps only.
-constexpr std::uint32_t kExactBatch = 8;
+constexpr std::int32_t kExactBatch = 8;
 
 // The engine's choice of paths for the rules at hand, by measured time: each block size and no
 // blocks are tried on the machine's real steps, each after a warm-up that fills its memo and
@@ -266,21 +266,14 @@ void StepEngine::SetMemoGeneration(std::uint32_t generation) {
 RunResult StepEngine::Run(const CellReader& rules, std::int32_t max_steps) {
   RunResult result;
   if (max_steps <= 0) return result;
+  // A few steps cost less read cell by cell than compiling all twelve cells.
+  if (max_steps <= kExactBatch) return RunStepsPlain(rules, max_steps);
   State& s = *state_;
   LoadedRegisters loaded;
   MachineRegisters& m = loaded.m;
   const std::uint64_t start = m.count;
   char* const tape = Tape.data();
   auto remaining = static_cast<std::uint32_t>(max_steps);
-  // A few steps cost less read cell by cell than compiling all twelve cells.
-  if (remaining <= kExactBatch) {
-    while (remaining > 0 && !result.halted) {
-      --remaining;
-      result.halted = ExactStep(rules, tape, m);
-    }
-    result.steps = static_cast<std::int32_t>(m.count - start);
-    return result;
-  }
   const CompiledRules compiled = CompileRules(rules);
 
   if (s.options.block_size != 0 || remaining < kBlockBatchMinimum) {

@@ -184,10 +184,14 @@ class BlockRuns {
   };
   static constexpr std::size_t kRuns = 4;
 
+  // The cells [begin, end) of a run with `bits` onto the tape.
+  void Write(std::int64_t begin, std::int64_t end, std::uint32_t bits) {
+    if (end > begin)
+      FillBlocks<K>(tape_ + begin, bits, static_cast<std::uint32_t>((end - begin) / K));
+  }
+
   void WriteOut(Run& r) {
-    if (r.pending && r.end > r.begin) {
-      FillBlocks<K>(tape_ + r.begin, r.bits, static_cast<std::uint32_t>((r.end - r.begin) / K));
-    }
+    if (r.pending) Write(r.begin, r.end, r.bits);
     r.pending = false;
   }
 
@@ -199,14 +203,10 @@ class BlockRuns {
       const std::int64_t left = std::max<std::int64_t>(begin - r.begin, 0);
       const std::int64_t right = std::max<std::int64_t>(r.end - end, 0);
       if (left >= right) {
-        if (r.pending && right > 0) {
-          FillBlocks<K>(tape_ + end, r.bits, static_cast<std::uint32_t>(right / K));
-        }
+        if (r.pending) Write(end, r.end, r.bits);
         r.end = r.begin + left;
       } else {
-        if (r.pending && left > 0) {
-          FillBlocks<K>(tape_ + r.begin, r.bits, static_cast<std::uint32_t>(left / K));
-        }
+        if (r.pending) Write(r.begin, begin, r.bits);
         r.begin = r.end - right;
       }
     }
