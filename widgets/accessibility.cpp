@@ -12,6 +12,7 @@
 #include "widgets/read_out_panel.h"
 #include "widgets/string_grid.h"
 #include "widgets/track_bar.h"
+#include "widgets/update_gate.h"
 
 namespace widgets {
 namespace {
@@ -115,6 +116,7 @@ QAccessibleInterface* Factory(const QString& class_name, QObject* object) {
 void InstallAccessibility() {
   static const bool installed = [] {
     QAccessible::installFactory(Factory);
+    InstallUpdateGate();
     return true;
   }();
   (void)installed;

@@ -172,7 +172,13 @@ TStringGrid* GridCellAccessible::Grid() const { return table_.Grid(); }
 bool GridCellAccessible::IsRuleCell() const { return !Grid()->IsFixed(column_, row_); }
 
 QString GridCellAccessible::text(QAccessible::Text t) const {
-  if (t == QAccessible::Name || t == QAccessible::Value) return table_.Text(column_, row_);
+  if (t == QAccessible::Value) return table_.Text(column_, row_);
+  if (t == QAccessible::Name) {
+    // An emptied rule is said to be empty: a nameless cell is skipped when its row is read,
+    // which sounds as if it held its neighbour's rule.
+    const QString text = table_.Text(column_, row_);
+    return text.isEmpty() && IsRuleCell() ? QStringLiteral("leer") : text;
+  }
   if (t == QAccessible::Description && IsRuleCell()) {
     return Grid()->CellPlace(column_, row_) + QStringLiteral(", bearbeitbar");
   }

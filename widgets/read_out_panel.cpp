@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QStringList>
+#include <QTimer>
 
 namespace widgets {
 namespace {
@@ -27,8 +28,17 @@ TAnnouncer::TAnnouncer(QWidget* parent, const TReadOutPanel& panel)
 // The announcer is the panel's sibling, not its child: the status bar then reads the read-outs
 // once, not once more with the last announcement.
 TReadOutPanel::TReadOutPanel(QWidget* parent, QList<QLabel*> labels)
-    : QWidget(parent), labels_(std::move(labels)), announcer_(new TAnnouncer(parent, *this)) {
+    : QWidget(parent),
+      labels_(std::move(labels)),
+      announcer_(new TAnnouncer(parent, *this)),
+      withdraw_(new QTimer(this)) {
   MakeUnseen(this);
+  // Long enough for a screen reader to have read the notification's text after it appeared.
+  constexpr int kWithdrawMilliseconds = 5000;
+  withdraw_->setSingleShot(true);
+  withdraw_->setInterval(kWithdrawMilliseconds);
+  connect(withdraw_, &QTimer::timeout, announcer_, &QWidget::hide);
+  since_announcement_.start();
   FollowLabels();
   lower();  // under the labels, so that they stay what the pointer and the eye find
   announcer_->lower();
@@ -46,12 +56,13 @@ void TReadOutPanel::FollowLabels() {
   for (const QLabel* label : labels_) area |= label->geometry();
   if (area != geometry()) setGeometry(area);
   if (announcer_->geometry() != area) announcer_->setGeometry(area);
-  if (announcer_->isVisible() && Text() != announcement_) announcer_->hide();
 }
 
-void TReadOutPanel::Announce() {
+void TReadOutPanel::Announce(const QString& text) {
   FollowLabels();
-  announcement_ = Text();
+  announcement_ = text;
+  since_announcement_.restart();
+  withdraw_->start();
   // A notification that appears is spoken by screen readers even when it has no focus; hiding
   // it first lets the same one appear again.
   announcer_->hide();

@@ -4,11 +4,13 @@
 // screen.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 class QLabel;
+class QTimer;
 
 namespace widgets {
 
@@ -36,21 +38,25 @@ class TReadOutPanel final : public QWidget {
   // The labels' captions as they stand, joined in reading order.
   QString Text() const;
 
-  // A screen reader speaks Text() as it stands now, once.
-  void Announce();
+  // A screen reader speaks `text` once; the notification withdraws itself soon after, so that
+  // nothing reads it later when it no longer holds.
+  void Announce(const QString& text);
+  // Milliseconds since the last announcement began (since the panel was made, before any).
+  qint64 SinceAnnouncement() const { return since_announcement_.elapsed(); }
 
   // What the last announcement said, and the object that says it.
   const QString& Announcement() const { return announcement_; }
   TAnnouncer* Announcer() const { return announcer_; }
 
-  // Covers the labels again after they have grown; an announcement that no longer holds is
-  // withdrawn, so that nothing reads it later.
+  // Covers the labels again after they have grown.
   void FollowLabels();
 
  private:
   QList<QLabel*> labels_;
   TAnnouncer* announcer_;
   QString announcement_;
+  QElapsedTimer since_announcement_;
+  QTimer* withdraw_;
 };
 
 }  // namespace widgets

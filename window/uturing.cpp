@@ -19,6 +19,7 @@
 #include "widgets/string_grid.h"
 #include "widgets/timer.h"
 #include "widgets/track_bar.h"
+#include "widgets/update_gate.h"
 #include "window/form_main_description.h"
 
 namespace uturing {
@@ -29,6 +30,9 @@ namespace {
 
 // Timer interval for each delay slider position 1 to 5.
 constexpr int kDelayMilliseconds[] = {1, 50, 100, 500, 1000};
+// A running machine's read-outs are announced this often: as often as screen readers report a
+// progress bar's progress.
+constexpr qint64 kProgressMilliseconds = 10000;
 
 }  // namespace
 
@@ -41,13 +45,16 @@ class TFormMain::BatchPauses final : public turing::BatchHooks {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return !form_.end_batch_;
   }
-  void Refresh() override { form_.RenderState(nullptr); }
+  void Refresh() override {
+    form_.RenderState(nullptr);
+    form_.AnnounceProgress();
+  }
 
  private:
   TFormMain& form_;
 };
 
-TFormMain::TFormMain() {
+TFormMain::TFormMain() : progress_milliseconds_(kProgressMilliseconds) {
   auto bind = [this](void (TFormMain::*handler)(QObject*)) {
     return [this, handler](QObject* sender) { (this->*handler)(sender); };
   };
@@ -97,10 +104,31 @@ void TFormMain::RenderState(QObject* /*Sender*/) {
   if (ReadOuts != nullptr) ReadOuts->FollowLabels();
 }
 
+void TFormMain::HoldReadOuts() {
+  for (QObject* read_out : {static_cast<QObject*>(Band), static_cast<QObject*>(lblCounter),
+                            static_cast<QObject*>(lblOnes)}) {
+    widgets::HoldUpdates(read_out);
+  }
+}
+
+void TFormMain::AnnounceProgress() {
+  if (TuringTimer->Enabled() && ReadOuts->SinceAnnouncement() >= progress_milliseconds_) {
+    ReadOuts->Announce(ReadOuts->Text());
+  }
+}
+
 void TFormMain::AnnounceRunEnd() {
   assert(ReadOuts != nullptr);
   announce_pending_ = false;
-  ReadOuts->Announce();
+  const QString how =
+      halted_ ? QStringLiteral("Maschine hält. ") : QStringLiteral("Maschine gestoppt. ");
+  ReadOuts->Announce(how + ReadOuts->Text());
+  // The result first; then the tape box tells its new text once, which a screen reader reads
+  // where the box has the focus.
+  for (QObject* read_out : {static_cast<QObject*>(Band), static_cast<QObject*>(lblCounter),
+                            static_cast<QObject*>(lblOnes)}) {
+    widgets::ReleaseUpdates(read_out);
+  }
 }
 
 turing::TMachineAction TFormMain::LookupAction(std::uint8_t symbol, std::uint8_t state) const {
@@ -111,6 +139,9 @@ void TFormMain::StartTimer(QObject* /*Sender*/) {
   BtnStart->SetEnabled(false);
   BtnReset->SetEnabled(false);
   TuringTimer->SetEnabled(true);
+  halted_ = false;
+  HoldReadOuts();
+  ReadOuts->Announce(QStringLiteral("Maschine läuft"));
 }
 
 void TFormMain::StopTimer(QObject* /*Sender*/) {
@@ -136,6 +167,8 @@ void TFormMain::Reset(QObject* Sender) {
     throw;
   }
   RenderState(Sender);
+  // The button's reset is heard; the one before the window opens is not.
+  if (isVisible()) ReadOuts->Announce(ReadOuts->Text());
 }
 
 void TFormMain::TuringUpdate(QObject* Sender) {
@@ -160,9 +193,13 @@ void TFormMain::TuringUpdate(QObject* Sender) {
     if (announce_pending_) AnnounceRunEnd();
     throw;
   }
-  if (halted) StopTimer(Sender);
+  if (halted) {
+    halted_ = true;
+    StopTimer(Sender);
+  }
   RenderState(Sender);
   if (announce_pending_) AnnounceRunEnd();
+  AnnounceProgress();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

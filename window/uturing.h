@@ -52,6 +52,8 @@ class TFormMain final : public widgets::TForm {
   // Batches begun since the window opened; a tick that falls due inside a batch begins none.
   std::int64_t BatchesStarted() const { return batches_started_; }
   bool InBatch() const { return in_batch_; }
+  // How often a running machine's read-outs are announced (10 s unless a test says otherwise).
+  void SetProgressInterval(qint64 milliseconds) { progress_milliseconds_ = milliseconds; }
 
  protected:
   void Loaded() override;
@@ -60,12 +62,19 @@ class TFormMain final : public widgets::TForm {
  private:
   class BatchPauses;
 
-  // The end of a run is announced once the read-outs show it: at once for a click on Stop
-  // between ticks, after the final refresh when the batch stops the run itself.
+  // What a screen reader hears of a run. While the machine runs, the tape box and the counters
+  // tell it nothing of their changes (the tape is read on demand) and the read-outs are
+  // announced at a slow cadence; the end of a run is announced once the read-outs show it: at
+  // once for a click on Stop between ticks, after the final refresh when the batch stops the
+  // run itself.
+  void HoldReadOuts();
+  void AnnounceProgress();
   void AnnounceRunEnd();
 
   bool in_batch_ = false;
   bool announce_pending_ = false;
+  bool halted_ = false;  // the run that ends ended at a halt
+  qint64 progress_milliseconds_;
   bool end_batch_ = false;  // Stop or closing during a batch: it ends at its next pause
   std::int64_t batches_started_ = 0;
 };

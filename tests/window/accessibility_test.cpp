@@ -24,11 +24,17 @@ struct SeenEvent {
   QAccessible::Event type;
   QObject* object;
   int child;
+  QString name;  // of an object that appears, as it appears
 };
 std::vector<SeenEvent>* seen = nullptr;
 
 void RecordEvent(QAccessibleEvent* event) {
-  if (seen != nullptr) seen->push_back({event->type(), event->object(), event->child()});
+  if (seen == nullptr) return;
+  QString name;
+  if (event->type() == QAccessible::ObjectShow && event->accessibleInterface() != nullptr) {
+    name = event->accessibleInterface()->text(QAccessible::Name);
+  }
+  seen->push_back({event->type(), event->object(), event->child(), name});
 }
 
 QAccessibleInterface* Of(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
@@ -198,6 +204,7 @@ class AccessibilityTest : public QObject {
     QTest::newRow("Enter") << "Enter";
     QTest::newRow("typed character") << "type";
     QTest::newRow("click on the current cell") << "click";
+    QTest::newRow("Backspace") << "Backspace";
   }
   void editorsFocusComesBeforeItsTextAndCaret() {
     QFETCH(QString, how);
@@ -207,6 +214,7 @@ class AccessibilityTest : public QObject {
     if (how == "Enter") FormFixture::Key(Qt::Key_Return);
     if (how == "type") FormFixture::Type("1");
     if (how == "click") fixture_->ClickCell(1, 2);
+    if (how == "Backspace") FormFixture::Key(Qt::Key_Backspace);
     QLineEdit* editor = f_->Tafel->Editor();
     QVERIFY(editor != nullptr);
     std::vector<QAccessible::Event> editor_events;
@@ -220,16 +228,13 @@ class AccessibilityTest : public QObject {
     QVERIFY(shown != editor_events.end());
     QVERIFY(shown + 1 != editor_events.end());
     QCOMPARE(*(shown + 1), QAccessible::Focus);
-    const auto content = [](QAccessible::Event type) {
-      return type == QAccessible::TextInserted || type == QAccessible::TextUpdated;
-    };
-    QVERIFY(std::none_of(editor_events.begin(), shown, content));
     const auto textual = [](QAccessible::Event type) {
       return type == QAccessible::TextCaretMoved || type == QAccessible::TextInserted ||
              type == QAccessible::TextUpdated || type == QAccessible::TextSelectionChanged;
     };
-    QVERIFY(std::any_of(editor_events.begin(), editor_events.end(), textual));
-    const QString holds = how == "type" ? "1" : "1,2,R";
+    QVERIFY(std::none_of(editor_events.begin(), shown + 1, textual));
+    const QString holds = how == "type" ? "1" : how == "Backspace" ? "" : "1,2,R";
+    if (!holds.isEmpty()) QVERIFY(std::any_of(shown + 1, editor_events.end(), textual));
     QAccessibleTextInterface* text = Of(editor)->textInterface();
     QCOMPARE(text->text(0, text->characterCount()), holds);
     int start = -1;
@@ -266,43 +271,111 @@ class AccessibilityTest : public QObject {
     QVERIFY(cell_focus_after_grid());
   }
 
-  // The read-outs: a status bar that says them as they stand, and one notification when a run
-  // ends, whether the machine halts or is stopped; none for Stop while stopped.
-  void endOfARunIsAnnouncedOnce() {
+  // The read-outs are a status bar that says them as they stand. A run is heard from its start
+  // to its end: that it runs, its read-outs every so often, and how it ended with the read-outs
+  // once; a reset says the read-outs; Stop while stopped says nothing.
+  void runIsHeardFromStartToEnd_data() {
+    QTest::addColumn<QString>("rule");  // of Z1 on a 0
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QString>("end");  // how the run is ended: "halt", "stop", "report"
+    QTest::addColumn<QStringList>("heard");
+    const QString start = "Maschine läuft";
+    QTest::newRow("halt") << "1,0,R" << 1 << "halt"
+                          << QStringList{start, "Maschine hält. Schritte: 2, Anzahl '1': 1"};
+    QTest::newRow("stop") << "1,1,R" << 100000 << "stop"
+                          << QStringList{start, "Maschine gestoppt. Schritte: 0, Anzahl '1': 0"};
+    QTest::newRow("failing step") << "1,x,R" << 1 << "report"
+                                  << QStringList{start,
+                                                 "Maschine gestoppt. Schritte: 1, Anzahl '1': 0"};
+  }
+  void runIsHeardFromStartToEnd() {
+    QFETCH(QString, rule);
+    QFETCH(int, interval);
+    QFETCH(QString, end);
+    QFETCH(QStringList, heard);
     QAccessibleInterface* status = Of(f_->ReadOuts);
     QCOMPARE(status->role(), QAccessible::StatusBar);
     QCOMPARE(status->text(QAccessible::Name), QString("Schritte: 0, Anzahl '1': 0"));
-    QObject* announcer = f_->ReadOuts->Announcer();
-    QCOMPARE(Of(announcer)->role(), QAccessible::Notification);
-    const auto announcements = [&] {
-      return std::count_if(events_.begin(), events_.end(), [&](const SeenEvent& e) {
-        return e.object == announcer && e.type == QAccessible::ObjectShow;
-      });
-    };
+    QCOMPARE(Of(f_->ReadOuts->Announcer())->role(), QAccessible::Notification);
 
-    f_->Tafel->SetCellText(1, 2, "1,0,R");  // Z1 on a 0 halts after writing a 1
+    f_->Tafel->SetCellText(1, 2, rule.toStdString());
     turing::StepsPerTick = 10;
-    f_->TuringTimer->SetInterval(1);
+    f_->TuringTimer->SetInterval(interval);
     events_.clear();
     fixture_->Click(f_->BtnStart);
+    if (end == "stop") fixture_->Click(f_->BtnStop);
     QTRY_VERIFY(!f_->TuringTimer->Enabled());
-    QCOMPARE(announcements(), 1);
-    QCOMPARE(Of(announcer)->text(QAccessible::Name), QString("Schritte: 2, Anzahl '1': 1"));
-    QCOMPARE(status->text(QAccessible::Name), QString("Schritte: 2, Anzahl '1': 1"));
+    QCOMPARE(Announcements(), heard);
+    QCOMPARE(status->text(QAccessible::Name), heard.back().section(". ", 1));
 
     events_.clear();
     fixture_->Click(f_->BtnStop);  // stopped already
-    QCOMPARE(announcements(), 0);
-
-    f_->Tafel->SetCellText(1, 2, "1,1,R");  // never halts
-    f_->TuringTimer->SetInterval(100000);
+    QCOMPARE(Announcements(), QStringList{});
     fixture_->Click(f_->BtnReset);
-    QVERIFY(!f_->ReadOuts->Announcer()->isVisible());  // the old announcement is withdrawn
+    QCOMPARE(Announcements(), QStringList{"Schritte: 0, Anzahl '1': 0"});
+  }
+
+  void aRunningMachineAnnouncesItsReadOutsEverySoOften() {
+    f_->Tafel->SetCellText(1, 2, "0,1,S");  // stays on its cell for ever
+    f_->SetProgressInterval(150);
+    f_->TuringTimer->SetInterval(10);
     fixture_->Click(f_->BtnStart);
+    QTest::qWait(400);
+    fixture_->Click(f_->BtnStop);
+    const QStringList heard = Announcements();
+    QVERIFY2(heard.size() >= 3 && heard.size() <= 5, qPrintable(heard.join(" | ")));
+    QVERIFY(heard.front() == "Maschine läuft" && heard.back().startsWith("Maschine gestoppt. "));
+    for (qsizetype i = 1; i + 1 < heard.size(); ++i) QVERIFY(heard[i].startsWith("Schritte: "));
+  }
+
+  // While the machine runs, the tape box and the counters send no change events, whatever the
+  // focus; when it stops, each tells its change once. Focus still passes.
+  void readOutsAreHeldWhileTheMachineRuns() {
+    f_->Tafel->SetCellText(1, 2, "1,1,R");  // never halts, writes a 1 at every step
+    f_->TuringTimer->SetInterval(1);
+    fixture_->Click(f_->BtnStart);
+    FormFixture::Key(Qt::Key_Backtab);  // from the window to the tape box
+    QCOMPARE(FormFixture::Focus(), f_->Band);
+    events_.clear();
+    QTRY_VERIFY(turing::StepCount >= 50);
+    QCOMPARE(ChangeEventsOf({f_->Band, f_->lblCounter, f_->lblOnes}), 0);
+    FormFixture::Key(Qt::Key_Backtab);
+    QVERIFY(Sent(f_->StartText, QAccessible::Focus) == 1);
     events_.clear();
     fixture_->Click(f_->BtnStop);
-    QCOMPARE(announcements(), 1);
-    QCOMPARE(Of(announcer)->text(QAccessible::Name), QString("Schritte: 0, Anzahl '1': 0"));
+    QCOMPARE(Sent(f_->Band, QAccessible::TextUpdated), 1);
+    QCOMPARE(Sent(f_->lblCounter, QAccessible::NameChanged), 1);
+    QCOMPARE(Sent(f_->lblOnes, QAccessible::NameChanged), 1);
+    QVERIFY(Of(f_->Band)->text(QAccessible::Value).contains("1 [ 0 ]"));
+  }
+
+  // An edit box's caret and selection are told only while it has the focus and after its focus:
+  // the select-all of Tab and the deselect of leaving are not read as changes of their own.
+  void editBoxesTellTheirSelectionOnlyWithTheFocus() {
+    FormFixture::Key(Qt::Key_Backtab);  // Start to the grid
+    FormFixture::Key(Qt::Key_Backtab);  // to the tape box, its text selected
+    QCOMPARE(FormFixture::Focus(), f_->Band);
+    QVERIFY(f_->Band->hasSelectedText());
+    events_.clear();
+    FormFixture::Key(Qt::Key_Backtab);  // to the start inscription
+    FormFixture::Key(Qt::Key_Backtab);  // to Reset
+    const auto text_event = [](QAccessible::Event type) {
+      return type == QAccessible::TextSelectionChanged || type == QAccessible::TextCaretMoved;
+    };
+    bool focused = false;
+    for (const SeenEvent& e : events_) {
+      if (e.object == f_->StartText && e.type == QAccessible::Focus) focused = true;
+      if (e.object == f_->Band) QVERIFY2(!text_event(e.type), "the box left says it deselected");
+      if (e.object == f_->StartText && text_event(e.type)) {
+        QVERIFY2(focused, "the box's selection is told before its focus");
+      }
+    }
+    QVERIFY(focused);
+    // A box with the focus tells its caret as the user moves it.
+    FormFixture::Key(Qt::Key_Tab);
+    events_.clear();
+    FormFixture::Key(Qt::Key_Home);
+    QCOMPARE(Sent(f_->StartText, QAccessible::TextCaretMoved), 1);
   }
 
   // The delay slider says the delay it stands for, not its bare position.
@@ -357,6 +430,27 @@ class AccessibilityTest : public QObject {
   }
 
  private:
+  // What the read-out panel's notification said, in order, since the events were cleared.
+  QStringList Announcements() const {
+    QStringList said;
+    for (const SeenEvent& e : events_) {
+      if (e.object == f_->ReadOuts->Announcer() && e.type == QAccessible::ObjectShow) {
+        said << e.name;
+      }
+    }
+    return said;
+  }
+  qsizetype Sent(QObject* object, QAccessible::Event type) const {
+    return std::count_if(events_.begin(), events_.end(),
+                         [&](const SeenEvent& e) { return e.object == object && e.type == type; });
+  }
+  qsizetype ChangeEventsOf(std::initializer_list<QObject*> objects) const {
+    return std::count_if(events_.begin(), events_.end(), [&](const SeenEvent& e) {
+      return std::find(objects.begin(), objects.end(), e.object) != objects.end() &&
+             e.type != QAccessible::Focus && e.type != QAccessible::StateChanged;
+    });
+  }
+
   std::vector<SeenEvent> events_;
   std::vector<bool> inspected_;
   std::unique_ptr<FormFixture> fixture_;
