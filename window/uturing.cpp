@@ -1,6 +1,7 @@
 // The main window's start-up, read-outs and run-control handlers.
 #include "window/uturing.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <cassert>
@@ -15,6 +16,7 @@
 #include "widgets/edit.h"
 #include "widgets/label.h"
 #include "widgets/latin1_text.h"
+#include "widgets/paint_pacer.h"
 #include "widgets/read_out_panel.h"
 #include "widgets/string_grid.h"
 #include "widgets/timer.h"
@@ -82,6 +84,7 @@ void TFormMain::Loaded() {
   lblOnes = Control<widgets::TLabel>("lblOnes");
   TuringTimer = Control<widgets::TTimer>("TuringTimer");
   ReadOuts = new widgets::TReadOutPanel(this, {lblCounter, lblOnes});
+  ReadOutPainting = new widgets::TPaintPacer(this, {Band, lblCounter, lblOnes});
   tbDelay->SetSpokenValues({std::begin(kDelayMilliseconds), std::end(kDelayMilliseconds)},
                            QStringLiteral("ms"));
 }
@@ -104,10 +107,15 @@ void TFormMain::RenderState(QObject* /*Sender*/) {
   if (ReadOuts != nullptr) ReadOuts->FollowLabels();
 }
 
-void TFormMain::HoldReadOuts() {
+void TFormMain::PaceReadOuts(bool running) {
+  ReadOutPainting->SetPaced(running);
   for (QObject* read_out : {static_cast<QObject*>(Band), static_cast<QObject*>(lblCounter),
                             static_cast<QObject*>(lblOnes)}) {
-    widgets::HoldUpdates(read_out);
+    if (running) {
+      widgets::HoldUpdates(read_out);
+    } else {
+      widgets::ReleaseUpdates(read_out);
+    }
   }
 }
 
@@ -125,10 +133,7 @@ void TFormMain::AnnounceRunEnd() {
   ReadOuts->Announce(how + ReadOuts->Text());
   // The result first; then the tape box tells its new text once, which a screen reader reads
   // where the box has the focus.
-  for (QObject* read_out : {static_cast<QObject*>(Band), static_cast<QObject*>(lblCounter),
-                            static_cast<QObject*>(lblOnes)}) {
-    widgets::ReleaseUpdates(read_out);
-  }
+  PaceReadOuts(false);
 }
 
 turing::TMachineAction TFormMain::LookupAction(std::uint8_t symbol, std::uint8_t state) const {
@@ -136,12 +141,13 @@ turing::TMachineAction TFormMain::LookupAction(std::uint8_t symbol, std::uint8_t
 }
 
 void TFormMain::StartTimer(QObject* /*Sender*/) {
+  // Heard first: a screen reader then speaks the focus leaving the disabled button.
+  halted_ = false;
+  PaceReadOuts(true);
+  ReadOuts->Announce(QStringLiteral("Maschine läuft"));
   BtnStart->SetEnabled(false);
   BtnReset->SetEnabled(false);
   TuringTimer->SetEnabled(true);
-  halted_ = false;
-  HoldReadOuts();
-  ReadOuts->Announce(QStringLiteral("Maschine läuft"));
 }
 
 void TFormMain::StopTimer(QObject* /*Sender*/) {
@@ -184,7 +190,10 @@ void TFormMain::TuringUpdate(QObject* Sender) {
   bool halted = false;
   try {
     BatchPauses pauses(*this);
-    halted = turing::RunPacedBatch(*Tafel, pauses);
+    // A screen reader asks the window many questions for every key; each waits for a pause.
+    turing::BatchPacing pacing;
+    if (QAccessible::isActive()) pacing.pause_every = std::chrono::milliseconds(1);
+    halted = turing::RunPacedBatch(*Tafel, pauses, pacing);
   } catch (...) {
     // Stop first, so no further tick fails again behind the report, and show the machine as
     // the steps before the failing one left it.

@@ -10,6 +10,7 @@ namespace widgets {
 class TButton;
 class TEdit;
 class TLabel;
+class TPaintPacer;
 class TReadOutPanel;
 class TStringGrid;
 class TTimer;
@@ -48,6 +49,8 @@ class TFormMain final : public widgets::TForm {
   widgets::TTimer* TuringTimer = nullptr;
   // What a screen reader reads of the counters: on demand, and once when a run ends.
   widgets::TReadOutPanel* ReadOuts = nullptr;
+  // Paints the tape box and the counters at a screen's pace while the machine runs.
+  widgets::TPaintPacer* ReadOutPainting = nullptr;
 
   // Batches begun since the window opened; a tick that falls due inside a batch begins none.
   std::int64_t BatchesStarted() const { return batches_started_; }
@@ -63,11 +66,11 @@ class TFormMain final : public widgets::TForm {
   class BatchPauses;
 
   // What a screen reader hears of a run. While the machine runs, the tape box and the counters
-  // tell it nothing of their changes (the tape is read on demand) and the read-outs are
-  // announced at a slow cadence; the end of a run is announced once the read-outs show it: at
-  // once for a click on Stop between ticks, after the final refresh when the batch stops the
-  // run itself.
-  void HoldReadOuts();
+  // tell it nothing of their changes (the tape is read on demand), paint at a screen's pace, and
+  // the read-outs are announced at a slow cadence; the end of a run is announced once the
+  // read-outs show it: at once for a click on Stop between ticks, after the final refresh when
+  // the batch stops the run itself.
+  void PaceReadOuts(bool running);
   void AnnounceProgress();
   void AnnounceRunEnd();
 

@@ -39,6 +39,8 @@ class Session:
         self.cursor = 0  # utterances already matched
         self.log_offset = 0
         self.partial = ""
+        self.queued = 0  # events Orca queued, and those it took off its queue again
+        self.dequeued = 0
         self.env = dict(os.environ)
 
     # -- processes --------------------------------------------------------------------------
@@ -96,7 +98,24 @@ class Session:
             match = SPEECH.search(line)
             if match:
                 self.heard.append(match.group(1))
+            elif "EVENT MANAGER: Queueing " in line:
+                self.queued += 1
+            elif "EVENT MANAGER: Dequeued " in line:
+                self.dequeued += 1
         return data
+
+    def expect_drained(self, what, within, since):
+        """Waits until Orca has taken every event it queued off its queue."""
+        while True:
+            self.read_log()
+            if self.queued == self.dequeued:
+                print("  ok: %s: Orca's queue drained after %.2f s" % (what,
+                                                                      time.monotonic() - since))
+                return
+            if time.monotonic() >= since + within:
+                raise CheckFailed("%s: Orca still had %d events queued %.1f s after the stop"
+                                  % (what, self.queued - self.dequeued, within))
+            time.sleep(0.05)
 
     def wait_for_log(self, needle, timeout):
         deadline = time.monotonic() + timeout
@@ -108,21 +127,29 @@ class Session:
             time.sleep(0.05)
         raise CheckFailed("Orca's log never said %r" % needle)
 
-    def expect(self, what, text, timeout=10.0, exact=False):
+    def expect(self, what, text, timeout=10.0, exact=False, since=None):
         """Waits until Orca says an utterance containing `text` (or just `text`), after the
-        last one matched."""
-        deadline = time.monotonic() + timeout
+        last one matched; within `timeout` seconds of `since` (a monotonic time), or of now."""
+        since = time.monotonic() if since is None else since
+        deadline = since + timeout
         while True:
             self.read_log()
             for i in range(self.cursor, len(self.heard)):
                 heard = self.heard[i].rstrip(". ")
                 if (heard == text) if exact else (text in self.heard[i]):
                     self.cursor = i + 1
-                    print("  ok: %s: %r" % (what, self.heard[i]))
+                    print("  ok: %s: %r after %.2f s" % (what, self.heard[i],
+                                                        time.monotonic() - since))
                     return
             if time.monotonic() >= deadline:
-                raise CheckFailed("%s: Orca never said %r" % (what, text))
-            time.sleep(0.05)
+                raise CheckFailed("%s: Orca did not say %r within %.1f s" % (what, text, timeout))
+            time.sleep(0.02)
+
+    def press(self, what, keys, text, within=1.0, exact=False):
+        """Presses keys and expects Orca to say `text` within `within` seconds of the press."""
+        since = time.monotonic()
+        self.keys(*keys)
+        self.expect(what, text, timeout=within, exact=exact, since=since)
 
     def settle(self, quiet=0.4, timeout=5.0):
         """Waits until Orca has said nothing new for `quiet` seconds."""
@@ -152,6 +179,149 @@ class Session:
         subprocess.run(["xdotool", "type", "--delay", "60", text], env=self.env, check=True)
 
 
+def cpu_seconds(process):
+    """The CPU time a process has used so far."""
+    with open("/proc/%d/stat" % process.pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+class Window:
+    """The program's window as the accessibility bus shows it, asked afresh at every look."""
+
+    def __init__(self, env):
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+        self.atspi = Atspi
+        self.start_button = None
+        deadline = time.monotonic() + 10
+        while self.start_button is None and time.monotonic() < deadline:
+            self.start_button = self.find("Maschine starten")
+            if self.start_button is None:
+                time.sleep(0.2)
+        if self.start_button is None:
+            raise CheckFailed("the start button is not on the accessibility bus")
+
+    def find(self, name):
+        desktop = self.atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is None or "turing" not in (app.get_name() or "").lower():
+                continue
+            todo = [app]
+            while todo:
+                node = todo.pop()
+                if node.get_role() == self.atspi.Role.PUSH_BUTTON and node.get_name() == name:
+                    return node
+                todo.extend(node.get_child_at_index(j) for j in range(node.get_child_count()))
+        return None
+
+    def stopped(self):
+        """Whether the machine is stopped: its start button is enabled then."""
+        self.start_button.clear_cache()
+        return self.start_button.get_state_set().contains(self.atspi.StateType.SENSITIVE)
+
+
+def set_steps_per_tick(session, text):
+    """From "Maschine starten" to the steps-per-tick box and back."""
+    session.press("to the steps per tick", ["Tab", "Tab", "Tab"], "Schritte pro Zeiteinheit:  text")
+    session.keys("ctrl+a")
+    session.type(text)
+    session.settle(0.3)
+    session.press("back on the start button", ["shift+Tab", "shift+Tab", "shift+Tab"],
+                  "Maschine starten push button")
+    session.settle(0.3)
+
+
+def set_rule_z1_0(session, rule):
+    """From "Maschine starten" into the grid, the rule for Z1 on a 0, and back."""
+    session.press("grid", ["shift+Tab"], "bearbeitbar")
+    session.keys("ctrl+Home", "Up", "Up", "Up", "Up", "Up", "Down", "Home")
+    session.settle(0.3)
+    session.type(rule)
+    session.keys("Return")
+    session.settle(0.3)
+    session.press("the rule", ["Tab"], "Maschine starten push button")
+    session.settle(0.3)
+
+
+def lasting_run(session, window, what, focus, length, ends):
+    """One run, from "Maschine starten" with the machine reset, back to it reset again.
+
+    focus: "tape" (the tape box holds the focus while the machine runs) or "button" ("Maschine
+    stoppen"); length: seconds before Stop is pressed; ends: "stop" or "halt" (the run is left
+    to halt by itself). Tab and Shift+Tab are pressed during the run; every key's echo and the
+    control it focuses must be spoken within a second, the result within a second of Stop or
+    the halt, and Orca's queue must be empty within two seconds of it."""
+    print("== %s, the focus on the %s" % (what, "tape box" if focus == "tape" else "stop button"))
+    session.settle(0.3)
+    session.skip_heard()
+    started = time.monotonic()
+    cpu_before = cpu_seconds(session.orca)
+    session.press("Start is heard", ["space"], "Maschine läuft")
+    if focus == "tape":
+        session.press("Shift+Tab to the tape box", ["shift+Tab"], "Bandinschrift text")
+        time.sleep(min(length / 2, 0.5) if ends == "halt" else length / 2)
+        session.press("Tab from the tape box", ["Tab"], "bearbeitbar")
+        session.press("Tab to Stop", ["Tab"], "Maschine stoppen push button")
+    else:
+        session.press("Tab to the grid", ["Tab"], "bearbeitbar")
+        session.press("Tab to Stop", ["Tab"], "Maschine stoppen push button")
+        time.sleep(min(length / 2, 0.5) if ends == "halt" else length / 2)
+        session.press("Tab to the slider", ["Tab"], "Verzögerung:  slider")
+        session.press("Shift+Tab to Stop", ["shift+Tab"], "Maschine stoppen push button")
+    if ends == "stop":
+        time.sleep(max(0.0, started + length - time.monotonic()))
+        cpu = (cpu_seconds(session.orca) - cpu_before) / (time.monotonic() - started)
+        print("  Orca used %.0f %% of a core while the machine ran" % (100 * cpu))
+        if cpu > 0.30:
+            raise CheckFailed("%s: Orca used %.0f %% of a core" % (what, 100 * cpu))
+        stopped = time.monotonic()
+        session.press("the result after Stop", ["space"], "Maschine gestoppt. Schritte: ")
+        if window.stopped() is not True:
+            raise CheckFailed("%s: the machine still runs after Stop" % what)
+    else:
+        deadline = time.monotonic() + 60
+        while not window.stopped():
+            if time.monotonic() > deadline:
+                raise CheckFailed("%s: the machine did not halt within 60 s" % what)
+            time.sleep(0.02)
+        stopped = time.monotonic()
+        session.expect("the result at the halt", "Maschine hält. Schritte: 2133493, Anzahl '1': 1915",
+                       timeout=1.0, since=stopped)
+    session.expect_drained(what, 2.0, stopped)
+    session.settle(0.3)
+    session.press("to Reset", ["Tab", "Tab", "Tab"], "Zurücksetzen push button")
+    session.press("Reset is heard", ["space"], "Schritte: 0, Anzahl '1': 0")
+    session.settle(0.3)
+    session.press("back to Start", ["shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"],
+                  "Maschine starten push button")
+
+
+def runs_that_last(session):
+    """Runs at every pace, with the focus on the tape box and on a button."""
+    window = Window(session.env)
+    session.settle()
+    set_steps_per_tick(session, "1")
+    session.press("to Reset", ["Tab", "Tab", "Tab", "Tab"], "Zurücksetzen push button")
+    session.press("Reset is heard", ["space"], "Schritte: 0, Anzahl '1': 0")
+    session.settle(0.3)
+    session.press("back to Start", ["shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"],
+                  "Maschine starten push button")
+    for focus in ("tape", "button"):
+        lasting_run(session, window, "1 ms, 1 step per tick, 10 s", focus, 10, "stop")
+    set_steps_per_tick(session, "1000")
+    for focus in ("tape", "button"):
+        lasting_run(session, window, "1 ms, 1,000 steps per tick, to the halt", focus, 0, "halt")
+    set_rule_z1_0(session, "0,1,S")  # stays on its cell for ever
+    set_steps_per_tick(session, "2147483647")
+    for focus in ("tape", "button"):
+        lasting_run(session, window, "a machine that never halts, full speed, 10 s", focus, 10,
+                     "stop")
+    set_rule_z1_0(session, "1,2,R")  # the default program's rule again
+
+
 def run_check(session):
     session.start_display()
     for name in ("HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
@@ -168,7 +338,7 @@ def run_check(session):
     time.sleep(0.5)
     session.start([session.program], stdout=subprocess.DEVNULL,
                   stderr=open(os.path.join(session.work, "program.log"), "w"))
-    session.start(["/usr/bin/python3", os.path.join(HERE, "silent_orca.py"),
+    session.orca = session.start(["/usr/bin/python3", os.path.join(HERE, "silent_orca.py"),
                    "--debug-file=" + session.log_path, "-u",
                    os.path.join(session.work, "orca-settings"), "-d", "braille"],
                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -265,9 +435,13 @@ def run_check(session):
     session.expect("the read-outs on demand", "Schritte: 2133493, Anzahl '1': 1915 statusbar")
     session.settle()
 
+    session.keys("Tab", "Tab")  # from the window through the grid to Start
+    session.expect("back on the start button", "Maschine starten push button")
+    runs_that_last(session)
+
     print("== a bad rule's report")
-    # The focus is on the window itself after Start; Tab reaches the grid first.
-    session.keys("Tab")
+    session.settle()
+    session.keys("shift+Tab")
     session.expect("grid", "Zustand Z1, Zeichen 0, bearbeitbar")
     session.settle()
     session.type("1,x,R")
@@ -315,6 +489,8 @@ def main():
         if len(sys.argv) == 3:
             with open(sys.argv[2], "w", encoding="utf-8") as transcript:
                 transcript.write("\n".join(session.heard) + "\n")
+        if os.environ.get("ORCA_CHECK_LOG"):  # Orca's whole debug log, kept for a look
+            shutil.copy(session.log_path, os.environ["ORCA_CHECK_LOG"])
         shutil.rmtree(work, ignore_errors=True)
     print("the screen reader check passed in %.1f s" % (time.monotonic() - started))
     return 0

@@ -22,13 +22,60 @@
 #include "widgets/events.h"
 #include "widgets/label.h"
 #include "widgets/latin1_text.h"
+#include "widgets/paint_pacer.h"
 #include "widgets/timer.h"
 #include "widgets/track_bar.h"
+
+// A label that counts its paints and remembers the caption it last painted.
+class PaintCountingLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+  int paints = 0;
+  QString painted;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    ++paints;
+    painted = text();
+    QLabel::paintEvent(event);
+  }
+};
 
 class WidgetsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A paced widget changed every millisecond paints about once a frame, still shows its
+  // changes, and paints its last text as soon as pacing ends.
+  void pacedWidgetsPaintAtAScreensPace() {
+    QWidget window;
+    auto* label = new PaintCountingLabel("0", &window);
+    label->resize(100, 20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    widgets::TPaintPacer pacer(&window, {label});
+    pacer.SetPaced(true);
+    label->paints = 0;
+    int changes = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticks, &QTimer::timeout, [&] { label->setText(QString::number(++changes)); });
+    ticks.start(1);
+    QEventLoop loop;  // not qWait, which sleeps 10 ms at a time
+    QTimer::singleShot(320, &loop, &QEventLoop::quit);
+    loop.exec();
+    ticks.stop();
+    QVERIFY2(changes >= 100, qPrintable(QString::number(changes)));
+    QVERIFY2(label->paints >= 5 && label->paints <= 320 / 16 + 5,
+             qPrintable(QString("%1 paints for %2 changes").arg(label->paints).arg(changes)));
+    label->setText("last");
+    pacer.SetPaced(false);
+    QTRY_COMPARE(label->painted, QString("last"));
+    const int before = label->paints;
+    label->setText("again");
+    QTRY_VERIFY(label->paints > before);
+  }
+
   void reportTextAddsAFullStopByTheRule_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
