@@ -5,10 +5,9 @@
 
 namespace widgets {
 
-TPaintPacer::TPaintPacer(QObject* parent, QList<QWidget*> widgets)
+TPaintPacer::TPaintPacer(QObject* parent, QList<QWidget*> widgets, int frame_milliseconds)
     : QObject(parent), widgets_(std::move(widgets)) {
-  constexpr int kFrameMilliseconds = 16;  // about 60 frames a second
-  frame_.setInterval(kFrameMilliseconds);
+  frame_.setInterval(frame_milliseconds);
   connect(&frame_, &QTimer::timeout, this, &TPaintPacer::PaintFrame);
 }
 

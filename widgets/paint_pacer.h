@@ -15,7 +15,8 @@ class TPaintPacer final : public QObject {
   Q_OBJECT
 
  public:
-  TPaintPacer(QObject* parent, QList<QWidget*> widgets);
+  // A frame of about a screen's refresh unless asked otherwise.
+  TPaintPacer(QObject* parent, QList<QWidget*> widgets, int frame_milliseconds = 16);
 
   // While paced, the widgets paint what they show at most once a frame; when pacing ends they
   // paint at once and follow every change again.

@@ -45,7 +45,8 @@ class WidgetsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // A paced widget changed every millisecond paints about once a frame, still shows its
+  // A paced widget changed every millisecond paints once a frame (unpaced, Qt paints it up to
+  // 200 times a second), still shows its
   // changes, and paints its last text as soon as pacing ends.
   void pacedWidgetsPaintAtAScreensPace() {
     QWidget window;
@@ -53,7 +54,9 @@ class WidgetsTest : public QObject {
     label->resize(100, 20);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    widgets::TPaintPacer pacer(&window, {label});
+    constexpr int kRunMilliseconds = 600;
+    constexpr int kFrameMilliseconds = 100;  // far apart, so that Qt's own pace is not mistaken
+    widgets::TPaintPacer pacer(&window, {label}, kFrameMilliseconds);
     pacer.SetPaced(true);
     label->paints = 0;
     int changes = 0;
@@ -62,11 +65,11 @@ class WidgetsTest : public QObject {
     QObject::connect(&ticks, &QTimer::timeout, [&] { label->setText(QString::number(++changes)); });
     ticks.start(1);
     QEventLoop loop;  // not qWait, which sleeps 10 ms at a time
-    QTimer::singleShot(320, &loop, &QEventLoop::quit);
+    QTimer::singleShot(kRunMilliseconds, &loop, &QEventLoop::quit);
     loop.exec();
     ticks.stop();
-    QVERIFY2(changes >= 100, qPrintable(QString::number(changes)));
-    QVERIFY2(label->paints >= 5 && label->paints <= 320 / 16 + 5,
+    QVERIFY2(changes >= kRunMilliseconds / 3, qPrintable(QString::number(changes)));
+    QVERIFY2(label->paints >= 3 && label->paints <= kRunMilliseconds / kFrameMilliseconds + 2,
              qPrintable(QString("%1 paints for %2 changes").arg(label->paints).arg(changes)));
     label->setText("last");
     pacer.SetPaced(false);
