@@ -262,6 +262,8 @@ def lasting_run(session, window, what, focus, length, ends):
     session.press("Start is heard", ["space"], "Maschine läuft")
     if focus == "tape":
         session.press("Shift+Tab to the tape box", ["shift+Tab"], "Bandinschrift text")
+        session.settle(0.3)
+        session.press("the tape read on demand", ["KP_Up"], " ] ")  # Orca: say the line
         time.sleep(min(length / 2, 0.5) if ends == "halt" else length / 2)
         session.press("Tab from the tape box", ["Tab"], "bearbeitbar")
         session.press("Tab to Stop", ["Tab"], "Maschine stoppen push button")
@@ -299,6 +301,39 @@ def lasting_run(session, window, what, focus, length, ends):
                   "Maschine starten push button")
 
 
+def slow_run_is_quiet(session):
+    """At 500 ms a tick, the tape box with the focus is not read at every tick."""
+    print("== 500 ms, 1 step per tick, 4 s, the focus on the tape box")
+    session.press("to the slider", ["Tab", "Tab"], "Verzögerung:  slider")
+    for delay in ("50", "100", "500"):
+        session.press("the slider to " + delay, ["Right"], delay, exact=True)
+    session.press("back to Start", ["shift+Tab", "shift+Tab"], "Maschine starten push button")
+    session.settle(0.3)
+    session.press("Start is heard", ["space"], "Maschine läuft")
+    session.press("Shift+Tab to the tape box", ["shift+Tab"], "Bandinschrift text")
+    session.expect("its text, read once with the focus", " ] ", timeout=1.0)
+    first = session.cursor
+    time.sleep(4)
+    session.read_log()
+    readings = [u for u in session.heard[first:] if " ] " in u]
+    if readings:
+        raise CheckFailed("the tape was read %d times while it ran: %r" % (len(readings),
+                                                                          readings[:3]))
+    print("  ok: the tape was not read at the ticks")
+    session.press("Tab from the tape box", ["Tab"], "bearbeitbar")
+    session.press("Tab to Stop", ["Tab"], "Maschine stoppen push button")
+    session.press("the result after Stop", ["space"], "Maschine gestoppt. Schritte: ")
+    session.settle(0.3)
+    session.press("to the slider", ["Tab"], "Verzögerung:  slider")
+    for delay in ("100", "50", "1"):
+        session.press("the slider to " + delay, ["Left"], delay, exact=True)
+    session.press("to Reset", ["Tab", "Tab"], "Zurücksetzen push button")
+    session.press("Reset is heard", ["space"], "Schritte: 0, Anzahl '1': 0")
+    session.settle(0.3)
+    session.press("back to Start", ["shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"],
+                  "Maschine starten push button")
+
+
 def runs_that_last(session):
     """Runs at every pace, with the focus on the tape box and on a button."""
     window = Window(session.env)
@@ -309,6 +344,7 @@ def runs_that_last(session):
     session.settle(0.3)
     session.press("back to Start", ["shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"],
                   "Maschine starten push button")
+    slow_run_is_quiet(session)
     for focus in ("tape", "button"):
         lasting_run(session, window, "1 ms, 1 step per tick, 10 s", focus, 10, "stop")
     set_steps_per_tick(session, "1000")
