@@ -2,13 +2,13 @@
 # Sourced by the build scripts; uses sudo when not run as root.
 
 # The build with its format and tidy checks, the fonts the window asks for, the tools that check
-# the installed tree and the Debian package, and the screen reader with the display, bus and
-# keys its check needs.
+# the installed tree and the Debian package, the screen reader with the display, bus and keys
+# its check needs, and the window manager and X tools of the placement check.
 turing_packages_build=(cmake make g++ clang clang-format clang-tidy libgtest-dev libbenchmark-dev
   qt6-base-dev
   qt6-base-private-dev qt6-translations-l10n fonts-dejavu-core
   desktop-file-utils appstream dpkg-dev man-db lintian debootstrap
-  orca xvfb xdotool dbus-daemon at-spi2-core)
+  orca xvfb xdotool dbus-daemon at-spi2-core openbox x11-utils)
 
 ensure_packages() {
   local missing=()

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 #include "core/turing_error.h"
@@ -198,42 +200,85 @@ void TForm::MissingControl(std::string_view name) {
   throw turing::TuringError("Das Steuerelement " + std::string(name) + " fehlt");
 }
 
-void TForm::CentreOnScreen() {
-  // By the outer size, frame included; never off the top or left edge. move() places the frame.
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.left() + std::max(0, (area.width() - outer.width()) / 2),
-         area.top() + std::max(0, (area.height() - outer.height()) / 2));
-  }
+namespace {
+
+// How long after it is first shown the window is kept centred, and how often at most it is
+// moved back: a window manager frames a window and may move it only after it is mapped, and a
+// busy machine delays that.
+constexpr qint64 kPlacingMilliseconds = 3000;
+constexpr int kMostCorrections = 8;
+
+}  // namespace
+
+QMargins TForm::FrameMargins() const {
+  // Asked of the window itself, which looks again once the window manager has said that the
+  // frame changed; the widget's own frame geometry follows only with the next move.
+  QMargins margins = windowHandle() != nullptr
+                         ? windowHandle()->frameMargins()
+                         : QMargins(geometry().left() - frameGeometry().left(),
+                                    geometry().top() - frameGeometry().top(),
+                                    frameGeometry().right() - geometry().right(),
+                                    frameGeometry().bottom() - geometry().bottom());
+  const auto sane = [](int m) { return std::clamp(m, 0, 256); };
+  return {sane(margins.left()), sane(margins.top()), sane(margins.right()), sane(margins.bottom())};
 }
 
-void TForm::CentreOnceFramed() {
-  if (!shown_before_ || centred_framed_ || frameGeometry().size() == size()) return;
-  centred_framed_ = true;
-  CentreOnScreen();
+QPoint TForm::CentredFramePosition() const {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return FramePosition();
+  // The client size is fixed: the size Qt reports while the window is being framed can be a
+  // passing one. The frame is what the window manager gave so far (nothing before framing).
+  const QMargins margins = FrameMargins();
+  const QSize outer = minimumSize().grownBy(margins);
+  const QRect area = screen->geometry();
+  return {area.left() + std::max(0, (area.width() - outer.width()) / 2),
+          area.top() + std::max(0, (area.height() - outer.height()) / 2)};
+}
+
+QPoint TForm::FramePosition() const {
+  const QMargins margins = FrameMargins();
+  return geometry().topLeft() - QPoint(margins.left(), margins.top());
+}
+
+bool TForm::Centre() {
+  const QPoint target = CentredFramePosition();
+  if (FramePosition() == target) return false;
+  move(target);  // move() places the frame
+  return true;
 }
 
 void TForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shown_before_ || event->spontaneous()) return;
   shown_before_ = true;
-  // Centred once when first shown. A window manager frames the window only after it is mapped;
-  // then it is centred again, by its real outer size (see event()).
-  centred_framed_ = frameGeometry().size() != size();
-  CentreOnScreen();
+  // Centred when first shown, by the frame as far as it is known, and kept centred while the
+  // window manager frames and places it (see event()).
+  Centre();
+  placing_.start();
+  // Qt learns of a frame from the window manager's notices, and under load one can come too
+  // late for any move to follow it. A few times while placing, the window is checked again;
+  // where it stands centred as far as Qt knows, the centre is asked for once more all the same,
+  // which changes nothing where it is true.
+  for (const int after : {250, 1000, 2500}) {
+    QTimer::singleShot(after, this, [this] {
+      if (!placing_.isValid() || Centre() || windowHandle() == nullptr) return;
+      windowHandle()->setFramePosition(CentredFramePosition());
+    });
+  }
   if (active_control_ != nullptr) active_control_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool TForm::event(QEvent* event) {
-  // No event tells of the frame's arrival; it is known by the first layout request or paint
-  // after the window is mapped, and the window is placed then, before its first paint.
-  if (shown_before_ && !centred_framed_) {
-    CentreOnceFramed();
-    // A frame not known by the first paint never comes (no window manager): stop looking.
-    if (event->type() == QEvent::Paint) centred_framed_ = true;
+  const bool result = QWidget::event(event);
+  if (placing_.isValid()) {
+    if (placing_.elapsed() > kPlacingMilliseconds || corrections_ >= kMostCorrections) {
+      placing_.invalidate();
+    } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+               event->type() == QEvent::Paint || event->type() == QEvent::Show) {
+      if (Centre()) ++corrections_;
+    }
   }
-  return QWidget::event(event);
+  return result;
 }
 
 }  // namespace widgets

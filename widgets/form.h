@@ -2,6 +2,7 @@
 // name after every control has its stored settings, so loading fires no change handler.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <string>
 #include <string_view>
@@ -45,15 +46,23 @@ class TForm : public QWidget {
   static const TNotifyEvent& Handler(const HandlerTable& handlers, std::string_view name);
   QObject* Create(const ControlDescription& control);
   void Bind(const ControlDescription& control, QObject* object, const TNotifyEvent& handler);
-  // Centres the window's outer rectangle on the primary screen, as far as its frame is known.
-  void CentreOnScreen();
-  // Once the window manager has framed the window, the outer size is known: centre it again.
-  void CentreOnceFramed();
+  // The frame around the client area, as the window manager gave it so far (none before it
+  // framed the window, or without a window manager).
+  QMargins FrameMargins() const;
+  // The frame's top-left corner: where it stands, and where it goes for the window's outer
+  // rectangle to stand centred on the primary screen, by the fixed client size.
+  QPoint FramePosition() const;
+  QPoint CentredFramePosition() const;
+  // Moves the window there unless it stands there already; true if it moved it.
+  bool Centre();
 
   std::vector<std::pair<std::string, QObject*>> controls_;
   QWidget* active_control_ = nullptr;
   bool shown_before_ = false;
-  bool centred_framed_ = false;
+  // While the window manager frames and places the window after it is first shown, every move
+  // and resize is checked against the centre, a bounded number of times.
+  QElapsedTimer placing_;
+  int corrections_ = 0;
 };
 
 }  // namespace widgets

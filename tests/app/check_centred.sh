@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The window opens centred by its frame, launch after launch: the program started 30 times under
+# a real window manager (openbox on Xvfb) with the machine idle, then 30 times with every core
+# busy. Each time the frame's top-left corner (the client's place less the frame extents the
+# window manager sets) must stand at the centre for the outer size, and still stand there a
+# moment later.
+# Usage: check_centred.sh PROGRAM. Exits 77 when a tool is missing.
+set -u
+program=$1
+for tool in Xvfb openbox xdotool xwininfo xprop; do
+  command -v "$tool" >/dev/null || { echo "SKIPPED: the check needs $tool"; exit 77; }
+done
+launches=${CENTRED_LAUNCHES:-30}
+work=$(mktemp -d)
+busy=()
+cleanup() {
+  [ ${#busy[@]} -gt 0 ] && kill "${busy[@]}" 2>/dev/null
+  [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n 1 "$work/display")"
+export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work
+openbox >/dev/null 2>&1 &
+wm=$!
+sleep 1
+unset QT_QPA_PLATFORM
+
+# The frame's top-left corner and where it belongs, "x,y x,y", or nothing if not known yet.
+place() {
+  local window=$1 x y left right top bottom
+  x=$(xwininfo -id "$window" 2>/dev/null | awk '/Absolute upper-left X/{print $4}')
+  y=$(xwininfo -id "$window" 2>/dev/null | awk '/Absolute upper-left Y/{print $4}')
+  read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null |
+    sed -n 's/.*= //p' | tr -d ',')
+  [ -n "$x" ] && [ -n "${bottom:-}" ] || return 0
+  local width height
+  width=$(xwininfo -id "$window" | awk '/Width:/{print $2}')
+  height=$(xwininfo -id "$window" | awk '/Height:/{print $2}')
+  echo "$((x - left)),$((y - top)) $(((1280 - width - left - right) / 2)),$(((1024 - height - top - bottom) / 2))"
+}
+
+failures=0
+launch_all() {
+  local how=$1 i
+  for i in $(seq "$launches"); do
+    "$program" >/dev/null 2>"$work/program.log" &
+    local pid=$! window="" found=""
+    for _ in $(seq 150); do
+      window=$(xdotool search --pid "$pid" --name "Fleißiger Biber" 2>/dev/null | head -n 1)
+      [ -n "$window" ] && break
+      sleep 0.1
+    done
+    local deadline=$((SECONDS + 6)) now=""
+    while [ -n "$window" ] && [ $SECONDS -lt $deadline ]; do
+      now=$(place "$window")
+      if [ -n "$now" ] && [ "${now% *}" = "${now#* }" ]; then
+        sleep 0.3
+        [ "$(place "$window")" = "$now" ] && { found=$now; break; }
+      fi
+      sleep 0.1
+    done
+    if [ -z "$found" ]; then
+      echo "launch $i ($how): the frame stands at ${now% *}, its centre is ${now#* }"
+      sed 's/^/  program: /' "$work/program.log"
+      failures=$((failures + 1))
+    fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  echo "$how: $launches launches checked"
+}
+
+launch_all idle
+for _ in $(seq "$(nproc)"); do
+  (while :; do :; done) &
+  busy+=($!)
+done
+launch_all "every core busy"
+kill "${busy[@]}" 2>/dev/null
+busy=()
+
+if [ "$failures" -gt 0 ]; then
+  echo "FAIL: $failures launches not centred"
+  exit 1
+fi
+echo "the window opened centred $((2 * launches)) times"
