@@ -11,6 +11,12 @@ for tool in Xvfb openbox xdotool xwininfo xprop; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: the check needs $tool"; exit 77; }
 done
 launches=${CENTRED_LAUNCHES:-30}
+screen=${CENTRED_SCREEN:-1280x1024}  # and QT_SCALE_FACTOR, where set, reaches the program
+screen_width=${screen%x*}
+screen_height=${screen#*x}
+# A window scaled by a whole factor stands on whole logical pixels: its centre is kept to within
+# one logical pixel less one physical pixel.
+slack=$((${QT_SCALE_FACTOR:-1} - 1))
 work=$(mktemp -d)
 busy=()
 cleanup() {
@@ -21,7 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
@@ -42,7 +48,14 @@ place() {
   local width height
   width=$(xwininfo -id "$window" | awk '/Width:/{print $2}')
   height=$(xwininfo -id "$window" | awk '/Height:/{print $2}')
-  echo "$((x - left)),$((y - top)) $(((1280 - width - left - right) / 2)),$(((1024 - height - top - bottom) / 2))"
+  echo "$((x - left)),$((y - top))" \
+    "$(((screen_width - width - left - right) / 2)),$(((screen_height - height - top - bottom) / 2))"
+}
+
+# Whether two places "x,y" lie within the slack of each other.
+near() {
+  local dx=$((${1%,*} - ${2%,*})) dy=$((${1#*,} - ${2#*,}))
+  [ ${dx#-} -le "$slack" ] && [ ${dy#-} -le "$slack" ]
 }
 
 failures=0
@@ -59,7 +72,7 @@ launch_all() {
     local deadline=$((SECONDS + 6)) now=""
     while [ -n "$window" ] && [ $SECONDS -lt $deadline ]; do
       now=$(place "$window")
-      if [ -n "$now" ] && [ "${now% *}" = "${now#* }" ]; then
+      if [ -n "$now" ] && near "${now% *}" "${now#* }"; then
         sleep 0.3
         [ "$(place "$window")" = "$now" ] && { found=$now; break; }
       fi
