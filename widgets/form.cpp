@@ -29,6 +29,8 @@ QString Text(std::string_view utf8) {
 
 TForm::TForm() : QWidget(nullptr) {
   InstallAccessibility();
+  place_check_.setSingleShot(true);
+  connect(&place_check_, &QTimer::timeout, this, &TForm::CheckPlace);
   // The form can hold the focus itself (after a focused button is disabled) but takes none
   // from a click.
   setFocusPolicy(Qt::NoFocus);
@@ -207,6 +209,8 @@ namespace {
 // busy machine delays that.
 constexpr qint64 kPlacingMilliseconds = 3000;
 constexpr int kMostCorrections = 8;
+// The pauses before each check of the window's place, after it is first shown.
+constexpr int kPlaceCheckMilliseconds[] = {250, 750, 1500};
 
 }  // namespace
 
@@ -259,13 +263,18 @@ void TForm::showEvent(QShowEvent* event) {
   // late for any move to follow it. A few times while placing, the window is checked again;
   // where it stands centred as far as Qt knows, the centre is asked for once more all the same,
   // which changes nothing where it is true.
-  for (const int after : {250, 1000, 2500}) {
-    QTimer::singleShot(after, this, [this] {
-      if (!placing_.isValid() || Centre() || windowHandle() == nullptr) return;
-      windowHandle()->setFramePosition(CentredFramePosition());
-    });
-  }
+  placing_checks_ = 0;
+  place_check_.start(kPlaceCheckMilliseconds[0]);
   if (active_control_ != nullptr) active_control_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TForm::CheckPlace() {
+  if (placing_.isValid() && !Centre() && windowHandle() != nullptr) {
+    windowHandle()->setFramePosition(CentredFramePosition());
+  }
+  if (++placing_checks_ < std::size(kPlaceCheckMilliseconds)) {
+    place_check_.start(kPlaceCheckMilliseconds[placing_checks_]);
+  }
 }
 
 bool TForm::event(QEvent* event) {

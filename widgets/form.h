@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +57,8 @@ class TForm : public QWidget {
   QPoint CentredFramePosition() const;
   // Moves the window there unless it stands there already; true if it moved it.
   bool Centre();
+  // One of the few checks of the place while the window manager frames the window.
+  void CheckPlace();
 
   std::vector<std::pair<std::string, QObject*>> controls_;
   QWidget* active_control_ = nullptr;
@@ -63,6 +67,8 @@ class TForm : public QWidget {
   // and resize is checked against the centre, a bounded number of times.
   QElapsedTimer placing_;
   int corrections_ = 0;
+  QTimer place_check_;
+  std::size_t placing_checks_ = 0;
 };
 
 }  // namespace widgets
