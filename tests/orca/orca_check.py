@@ -263,7 +263,8 @@ def lasting_run(session, window, what, focus, length, ends):
     if focus == "tape":
         session.press("Shift+Tab to the tape box", ["shift+Tab"], "Bandinschrift text")
         session.settle(0.3)
-        session.press("the tape read on demand", ["KP_Up"], " ] ")  # Orca: say the line
+        session.skip_heard()  # the focus reads the tape once; this asks for it again
+        session.press("the tape read on demand", ["KP_Enter"], " ] ")  # Orca: where am I
         time.sleep(min(length / 2, 0.5) if ends == "halt" else length / 2)
         session.press("Tab from the tape box", ["Tab"], "bearbeitbar")
         session.press("Tab to Stop", ["Tab"], "Maschine stoppen push button")
