@@ -7,24 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/display.h"
 #include "app/termination.h"
 #include "widgets/application.h"
 #include "window/uturing.h"
 
 namespace {
-
-// Qt aborts when it cannot reach a display; say so plainly instead.
-bool DisplaySet() {
-  if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return true;
-  return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-}
-
-// The display the program tried to open, as the user named it.
-QByteArray DisplayName() {
-  const QByteArray name =
-      qEnvironmentVariableIsSet("DISPLAY") ? qgetenv("DISPLAY") : qgetenv("WAYLAND_DISPLAY");
-  return name.isEmpty() ? QByteArray("(leer)") : name;
-}
 
 // While Qt opens the display its messages are held back: if it fails, the user reads one
 // German sentence instead of Qt's English ones and the program ends with status 1; if it
@@ -45,7 +33,7 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     std::fprintf(stderr,
                  "Turing-Maschine: Der Bildschirm \"%s\" lässt sich nicht öffnen. Bitte in "
                  "einer grafischen Sitzung starten.\n",
-                 DisplayName().constData());
+                 app::DisplayName().constData());
     std::fflush(stderr);
     std::_Exit(1);
   }
@@ -57,7 +45,7 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!DisplaySet()) {
+  if (!app::DisplayNamed()) {
     std::fputs(
         "Turing-Maschine: Kein Bildschirm gefunden (weder DISPLAY noch WAYLAND_DISPLAY "
         "ist gesetzt). Bitte in einer grafischen Sitzung starten.\n",

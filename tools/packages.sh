@@ -10,6 +10,11 @@ turing_packages_build=(cmake make g++ clang clang-format clang-tidy libgtest-dev
   desktop-file-utils appstream dpkg-dev man-db lintian debootstrap
   orca xvfb xdotool dbus-daemon at-spi2-core openbox x11-utils)
 
+# The Windows program: the mingw-w64 cross compiler, Ninja, Wine to run its tests, NSIS and zip
+# for what a Windows user downloads (Qt itself is cross-built from Debian's source package).
+turing_packages_windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools ninja-build wine wine64 nsis
+  zip xz-utils)
+
 ensure_packages() {
   local missing=()
   local pkg

@@ -1,5 +1,5 @@
-// The signal handlers write to a socket; the message loop reads it and closes the windows,
-// since a signal handler itself may do nothing but such a write.
+// On Linux and other POSIX systems: the signal handlers write to a socket, and the message loop
+// reads it and closes the windows, since a signal handler itself may do no more than such a write.
 #include "app/termination.h"
 
 #include <sys/socket.h>
