@@ -3,11 +3,12 @@
 # (which also builds the benchmark, without running it, and runs the install, package and
 # screen reader checks) and once under AddressSanitizer and UndefinedBehaviorSanitizer; checks
 # the format and clang-tidy on our sources; then runs the engine's fuzz target for 30 seconds
-# where clang has libFuzzer. Warnings in our code are errors.
+# where clang has libFuzzer; then builds the Windows program (and, once, the Qt it needs) and
+# runs its tests under Wine. Warnings in our code are errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
-ensure_packages "${turing_packages_build[@]}"
+ensure_packages "${turing_packages_build[@]}" "${turing_packages_windows[@]}"
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -23,7 +24,9 @@ echo "== format and clang-tidy =="
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null ||
   find core widgets window app tests bench -name '*.cpp' -o -name '*.h')
 clang-format --dry-run -Werror "${sources[@]}"
-mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep -E '^(core|widgets|window|app)/.*\.cpp$')
+# The Windows files are checked by the Windows build's compiler, not here.
+mapfile -t units < <(printf '%s\n' "${sources[@]}" | grep -E '^(core|widgets|window|app)/.*\.cpp$' |
+  grep -v -E '_windows\.cpp$')
 tidy_log=$(mktemp)
 if printf '%s\n' "${units[@]}" |
   xargs -P "$jobs" -n 4 clang-tidy -p build/release --quiet --warnings-as-errors='*' \
@@ -56,3 +59,29 @@ else
   echo "clang's libFuzzer is not at hand; the fuzz target is skipped"
 fi
 rm -rf "$probe_dir"
+
+echo "== Windows: Qt for Windows, the program, its tests under Wine =="
+windows_started=$SECONDS
+bash tools/windows/build_qt.sh
+export WINEPREFIX=$PWD/build/windows/wineprefix
+mkdir -p build/windows
+# One Wine server for the whole run, started and warmed with its output away from ctest's pipes:
+# Wine's helper processes keep the pipes they inherit open, and ctest then waits for them.
+wineserver -p
+tools/windows/wine_run.sh cmd /c exit </dev/null >/dev/null 2>&1
+cmake --preset windows
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows -j "$jobs" -LE 'timing|windows_platform'
+ctest --preset windows -L timing -LE windows_platform
+# The window's tests once more on the windows platform, on a display of their own.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>build/windows/display 2>/dev/null &
+windows_xvfb=$!
+for _ in $(seq 100); do [ -s build/windows/display ] && break; sleep 0.1; done
+DISPLAY=":$(head -n 1 build/windows/display)" ctest --preset windows -L windows_platform
+kill "$windows_xvfb"
+# The Windows program from outside, then what a Windows user downloads and its round trip.
+bash tests/windows/check_program.sh "$PWD/build/windows/turing-maschine.exe"
+bash tools/windows/package.sh build/windows
+bash tests/windows/check_installer.sh build/windows/packages/Turing-Maschine-*-setup.exe
+wineserver -k || true
+echo "the Windows part took $((SECONDS - windows_started)) s"
