@@ -74,11 +74,9 @@ cmake --build --preset windows -j "$jobs"
 ctest --preset windows -j "$jobs" -LE 'timing|windows_platform'
 ctest --preset windows -L timing -LE windows_platform
 # The window's tests once more on the windows platform, on a display of their own.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>build/windows/display 2>/dev/null &
-windows_xvfb=$!
-for _ in $(seq 100); do [ -s build/windows/display ] && break; sleep 0.1; done
-DISPLAY=":$(head -n 1 build/windows/display)" ctest --preset windows -L windows_platform
-kill "$windows_xvfb"
+source tests/support/display.sh
+(start_display build/windows && ctest --preset windows -L windows_platform; status=$?
+  kill "$xvfb"; exit $status)
 # The Windows program from outside, then what a Windows user downloads and its round trip.
 bash tests/windows/check_program.sh "$PWD/build/windows/turing-maschine.exe"
 bash tools/windows/package.sh build/windows

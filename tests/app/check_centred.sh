@@ -6,6 +6,7 @@
 # moment later.
 # Usage: check_centred.sh PROGRAM. Exits 77 when a tool is missing.
 set -u
+source "$(dirname "$0")/../support/display.sh"
 program=$1
 for tool in Xvfb openbox xdotool xwininfo xprop; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: the check needs $tool"; exit 77; }
@@ -27,10 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_display "$work" "$screen"
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work
 openbox >/dev/null 2>&1 &
 wm=$!

@@ -5,6 +5,7 @@
 # its registry keys.
 # Usage: check_installer.sh SETUP.exe. Exits 77 when a tool is missing.
 set -u
+source "$(dirname "$0")/../support/display.sh"
 setup=$1
 for tool in Xvfb xdotool wine wineserver; do
   command -v "$tool" >/dev/null || { echo "SKIPPED: the check needs $tool"; exit 77; }
@@ -19,10 +20,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_display "$work"
 unset QT_QPA_PLATFORM
 wineboot -i >/dev/null 2>&1
 wineserver -w
@@ -42,12 +40,7 @@ echo "ok: installed: $(cd "$folder" && find . -type f | wc -l) files, a Start-me
 
 wine "C:\\Program Files\\Turing-Maschine\\turing-maschine.exe" >/dev/null 2>&1 &
 pid=$!
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --name "^Turing-Maschine: Fleißiger Biber$" 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(find_window "^Turing-Maschine: Fleißiger Biber$")
 [ -n "$window" ] || fail "the installed program showed no window within 30 s"
 sleep 1
 wine taskkill /im turing-maschine.exe >/dev/null 2>&1

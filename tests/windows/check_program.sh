@@ -5,6 +5,7 @@
 # sends it from the title bar or the task bar) ends it with status 0.
 # Usage: check_program.sh PROGRAM.exe. Exits 77 when a tool is missing.
 set -u
+source "$(dirname "$0")/../support/display.sh"
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 for tool in Xvfb xdotool import compare wine; do
@@ -19,21 +20,13 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_display "$work"
 unset QT_QPA_PLATFORM
 run=$here/../../tools/windows/wine_run.sh
 
 "$run" "$program" >"$work/program.log" 2>&1 &
 pid=$!
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --name "^Turing-Maschine: Fleißiger Biber$" 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(find_window "^Turing-Maschine: Fleißiger Biber$")
 [ -n "$window" ] || fail "no window captioned \"Turing-Maschine: Fleißiger Biber\" within 30 s"
 echo "ok: the window \"$(xdotool getwindowname "$window")\" is shown"
 sleep 1
