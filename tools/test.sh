@@ -64,7 +64,7 @@ echo "== Windows: Qt for Windows, the program, its tests under Wine =="
 windows_started=$SECONDS
 bash tools/windows/build_qt.sh
 export WINEPREFIX=$PWD/build/windows/wineprefix
-mkdir -p build/windows
+mkdir -p "$WINEPREFIX"
 # One Wine server for the whole run, started and warmed with its output away from ctest's pipes:
 # Wine's helper processes keep the pipes they inherit open, and ctest then waits for them.
 wineserver -p
