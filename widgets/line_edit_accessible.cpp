@@ -69,6 +69,9 @@ class LineEditAccessible final : public QAccessibleWidget,
   }
   int characterCount() const override { return static_cast<int>(Edit()->text().size()); }
   QRect characterRect(int offset) const override {
+    // No character stands before the text or past its end (the caret's place after the last one
+    // has a rectangle one pixel wide).
+    if (offset < 0 || offset > characterCount()) return {};
     // Measured from the text's start; a box scrolled sideways shows it further left.
     const QFontMetrics metrics(Edit()->font());
     const QString shown = Edit()->displayText();

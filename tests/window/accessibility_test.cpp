@@ -379,6 +379,22 @@ class AccessibilityTest : public QObject {
     QCOMPARE(Sent(f_->StartText, QAccessible::TextCaretMoved), 1);
   }
 
+  // A character's rectangle for every offset a screen reader may ask for: none before the text
+  // or past its end, where there was an out-of-bounds read.
+  void editBoxCharacterRectanglesStayInTheText() {
+    QAccessibleTextInterface* text = Of(f_->StartText)->textInterface();
+    const int count = text->characterCount();  // ">0"
+    QCOMPARE(count, 2);
+    for (const int outside : {-1, -100, count + 1, count + 100}) {
+      QVERIFY2(text->characterRect(outside).isEmpty(), qPrintable(QString::number(outside)));
+    }
+    const QRect first = text->characterRect(0);
+    const QRect second = text->characterRect(1);
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    QVERIFY(second.left() > first.left());
+    QCOMPARE(text->characterRect(count).width(), 1);  // the caret's place after the text
+  }
+
   // The delay slider says the delay it stands for, not its bare position.
   void sliderSpeaksItsDelay() {
     QAccessibleInterface* slider = Of(f_->tbDelay);
