@@ -84,7 +84,7 @@ void TFormMain::Loaded() {
   lblOnes = Control<widgets::TLabel>("lblOnes");
   TuringTimer = Control<widgets::TTimer>("TuringTimer");
   ReadOuts = new widgets::TReadOutPanel(this, {lblCounter, lblOnes});
-  ReadOutPainting = new widgets::TPaintPacer(this, {Band, lblCounter, lblOnes});
+  ReadOutPainting = new widgets::TPaintPacer(this, ReadOutWidgets());
   tbDelay->SetSpokenValues({std::begin(kDelayMilliseconds), std::end(kDelayMilliseconds)},
                            QStringLiteral("ms"));
 }
@@ -107,10 +107,11 @@ void TFormMain::RenderState(QObject* /*Sender*/) {
   if (ReadOuts != nullptr) ReadOuts->FollowLabels();
 }
 
+QList<QWidget*> TFormMain::ReadOutWidgets() const { return {Band, lblCounter, lblOnes}; }
+
 void TFormMain::PaceReadOuts(bool running) {
   ReadOutPainting->SetPaced(running);
-  for (QObject* read_out : {static_cast<QObject*>(Band), static_cast<QObject*>(lblCounter),
-                            static_cast<QObject*>(lblOnes)}) {
+  for (QWidget* read_out : ReadOutWidgets()) {
     if (running) {
       widgets::HoldUpdates(read_out);
     } else {

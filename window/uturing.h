@@ -71,6 +71,8 @@ class TFormMain final : public widgets::TForm {
   // read-outs show it: at once for a click on Stop between ticks, after the final refresh when
   // the batch stops the run itself.
   void PaceReadOuts(bool running);
+  // What a run changes at every refresh: the tape box and the two counters.
+  QList<QWidget*> ReadOutWidgets() const;
   void AnnounceProgress();
   void AnnounceRunEnd();
 
