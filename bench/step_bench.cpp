@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -149,43 +150,94 @@ void BM_OneStepBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_OneStepBatch);
 
-// The corpus: every machine run cold (a fresh engine, as after a rule change) and through the
-// bare loop, best of three each; prints each machine's factor and the median, geomean, p10
-// and minimum of the factors.
+// Seconds of one cold run of the machine (a fresh engine, as after a rule change: memo and
+// chooser reset) with these options.
+double ColdRun(const known::Machine& machine, const turing::EngineOptions& options,
+               std::int64_t expected, benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  turing::CellTable rules;
+  known::Load(machine, rules);
+  turing::ResetMachine();
+  turing::StepEngine engine;
+  engine.SetOptions(options);
+  const Clock::time_point t0 = Clock::now();
+  const turing::RunResult r = engine.Run(rules, machine.steps);
+  const Clock::time_point t1 = Clock::now();
+  if (r.steps != expected) state.SkipWithError("the engine and the bare loop disagree");
+  return std::chrono::duration<double>(t1 - t0).count();
+}
+
+// The median, geomean, p10 and minimum of some factors, printed and kept as counters.
+void Summarise(benchmark::State& state, const char* what, std::vector<double> factors) {
+  std::sort(factors.begin(), factors.end());
+  double log_sum = 0;
+  for (const double f : factors) log_sum += std::log(f);
+  const auto at = [&](double q) {
+    return factors[static_cast<std::size_t>(q * static_cast<double>(factors.size() - 1))];
+  };
+  const double geomean = std::exp(log_sum / static_cast<double>(factors.size()));
+  const std::string prefix = what;
+  state.counters[prefix + "median"] = at(0.5);
+  state.counters[prefix + "geomean"] = geomean;
+  state.counters[prefix + "p10"] = at(0.1);
+  state.counters[prefix + "min"] = factors.front();
+  std::printf("%s median %.1fx, geomean %.1fx, p10 %.1fx, min %.1fx over %zu machines\n", what,
+              at(0.5), geomean, at(0.1), factors.front(), factors.size());
+}
+
+// The corpus: every machine run cold through the full engine five times and through the bare
+// loop three times, and through every fixed choice of paths (no blocks, blocks of 2 to 16)
+// once each. Prints per machine the engine's factor (its best run against the best bare run),
+// the spread of its five runs (slowest over fastest), the best fixed choice's factor and the
+// ratio of the two; then the summaries.
 void BM_Corpus(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   std::vector<double> factors;
+  std::vector<double> best_fixed;
+  std::vector<double> ratios;
   std::vector<char> tape;
   for (auto _ : state) {
     factors.clear();
-    std::printf("%-22s %12s %10s %10s %8s\n", "machine", "steps", "bare M/s", "engine M/s",
-                "factor");
+    best_fixed.clear();
+    ratios.clear();
+    std::printf("%-14s %9s %7s %8s %6s %8s %5s %6s\n", "machine", "steps", "bare M/s", "engine",
+                "spread", "fixed", "size", "ratio");
+    double worst_spread = 1;
     for (const known::Machine& machine : bench::kCorpus) {
       const std::array<Packed, 12> table = PackRules(machine);
       double bare = 1e30;
-      double fast = 1e30;
       std::int64_t steps = 0;
       for (int round = 0; round < 3; ++round) {
         const Clock::time_point t0 = Clock::now();
         steps = BareRun(table, machine.steps, tape);
-        const Clock::time_point t1 = Clock::now();
-        turing::CellTable rules;
-        known::Load(machine, rules);
-        turing::ResetMachine();
-        turing::StepEngine engine;
-        const Clock::time_point t2 = Clock::now();
-        const turing::RunResult r = engine.Run(rules, machine.steps);
-        const Clock::time_point t3 = Clock::now();
-        if (r.steps != steps) state.SkipWithError("the engine and the bare loop disagree");
-        bare = std::min(bare, std::chrono::duration<double>(t1 - t0).count());
-        fast = std::min(fast, std::chrono::duration<double>(t3 - t2).count());
+        bare = std::min(bare, std::chrono::duration<double>(Clock::now() - t0).count());
       }
-      const double factor = bare / fast;
-      factors.push_back(factor);
-      std::printf("%-22s %12lld %10.0f %10.0f %7.1fx\n", machine.name,
+      double fast = 1e30;
+      double slow = 0;
+      for (int round = 0; round < 5; ++round) {
+        const double t = ColdRun(machine, {}, steps, state);
+        fast = std::min(fast, t);
+        slow = std::max(slow, t);
+      }
+      double fixed = ColdRun(machine, {true, -1}, steps, state);
+      int fixed_size = 0;
+      for (int k = 2; k <= 16; ++k) {
+        const double t = ColdRun(machine, {true, k}, steps, state);
+        if (t < fixed) {
+          fixed = t;
+          fixed_size = k;
+        }
+      }
+      factors.push_back(bare / fast);
+      best_fixed.push_back(bare / fixed);
+      ratios.push_back(fixed / fast);
+      worst_spread = std::max(worst_spread, slow / fast);
+      std::printf("%-14s %9lld %7.0f %7.1fx %6.2f %7.1fx %5d %6.2f\n", machine.name,
                   static_cast<long long>(steps), static_cast<double>(steps) / bare / 1e6,
-                  static_cast<double>(steps) / fast / 1e6, factor);
+                  bare / fast, slow / fast, bare / fixed, fixed_size, fixed / fast);
     }
+    std::printf("worst spread of five cold runs: %.2f\n", worst_spread);
+    state.counters["worst_spread"] = worst_spread;
   }
   // The bouncers (tapes of period 1 to 9) on their own, as the class that sweeps most.
   std::vector<double> bouncers;
@@ -194,28 +246,10 @@ void BM_Corpus(benchmark::State& state) {
       bouncers.push_back(factors[i]);
     }
   }
-  std::sort(bouncers.begin(), bouncers.end());
-  if (!bouncers.empty()) {
-    state.counters["bouncers_median"] = bouncers[bouncers.size() / 2];
-    state.counters["bouncers_min"] = bouncers.front();
-    std::printf("bouncers: median %.1fx, min %.1fx over %zu machines\n",
-                bouncers[bouncers.size() / 2], bouncers.front(), bouncers.size());
-  }
-  std::vector<double> sorted = factors;
-  std::sort(sorted.begin(), sorted.end());
-  double log_sum = 0;
-  for (const double f : sorted) log_sum += std::log(f);
-  const auto at = [&](double q) {
-    return sorted[static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1))];
-  };
-  const double geomean = std::exp(log_sum / static_cast<double>(sorted.size()));
-  state.counters["machines"] = static_cast<double>(sorted.size());
-  state.counters["median"] = at(0.5);
-  state.counters["geomean"] = geomean;
-  state.counters["p10"] = at(0.1);
-  state.counters["min"] = sorted.front();
-  std::printf("median %.1fx, geomean %.1fx, p10 %.1fx, min %.1fx over %zu machines\n", at(0.5),
-              geomean, at(0.1), sorted.front(), sorted.size());
+  if (!bouncers.empty()) Summarise(state, "bouncers", bouncers);
+  Summarise(state, "engine", factors);
+  Summarise(state, "best fixed", best_fixed);
+  Summarise(state, "engine/fixed", ratios);
 }
 BENCHMARK(BM_Corpus)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -9,6 +9,9 @@
 #include "core/exact_step.h"
 
 namespace turing {
+namespace engine {
+class EngineClock;
+}
 
 // Below this many steps a batch runs the compiled loop alone: blocks do not pay back their
 // set-up. The paced batch never runs a part smaller than this.
@@ -22,11 +25,16 @@ struct EngineOptions {
   int block_size = 0;
 };
 
-// What the chooser did, for the tests and the benchmark.
+// What the chooser did and which paths the steps took, for the tests and the benchmark. The
+// step counts add up to every step the engine made.
 struct EngineStats {
   std::uint64_t trials = 0;   // stretches run to measure a candidate
   int chosen_block_size = 0;  // 0: no blocks
   std::uint32_t memo_generation = 0;
+  std::uint64_t block_steps = 0;     // in block windows, chain steps included
+  std::uint64_t chain_steps = 0;     // of those, in chain steps over equal blocks
+  std::uint64_t compiled_steps = 0;  // in the compiled loop, runs crossed included
+  std::uint64_t exact_steps = 0;     // exact steps: at the tape's ends, failing, short batches
 };
 
 // The engine's options, its memo of block transitions and its chooser, in one object. The
@@ -48,6 +56,11 @@ class StepEngine {
   EngineStats Stats() const;
   // For the test of the memo's generation counter: the next rule change starts from here.
   void SetMemoGeneration(std::uint32_t generation);
+  // The clock the chooser times its trials by; nullptr for the steady clock. The engine does
+  // not own it.
+  void SetClock(engine::EngineClock* clock);
+  // Forgets the memo, the chooser's choices and the counters, as a fresh engine.
+  void Reset();
 
  private:
   struct State;

@@ -56,6 +56,11 @@ class BlockMemo {
       ++generation_;
     }
   }
+  // Forgets every transition and starts counting generations again, as a fresh memo.
+  void Clear() {
+    slots_.fill(Slot{});
+    generation_ = 1;
+  }
   std::uint32_t Generation() const { return generation_; }
   // For the test of the wrap: the next NewGeneration() call starts from `generation`.
   void SetGeneration(std::uint32_t generation) { generation_ = generation; }

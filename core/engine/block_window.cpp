@@ -116,6 +116,7 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
   std::uint32_t left = budget;
   std::uint32_t macro_steps = 0;
   std::int64_t inside = -1;  // the head's cell after a partial transition
+  std::uint64_t chained = 0;
   BlockRuns<K> runs(tape);
 
   while (true) {
@@ -176,6 +177,7 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
       front -= span;
     }
     left -= r * t.steps;
+    chained += r * t.steps;
   }
   // Back to cells: the carried block onto the tape, the head on the front block's near edge,
   // or where a partial transition left it.
@@ -191,6 +193,8 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
   m.head = static_cast<std::int32_t>(head + 1);
   m.state = static_cast<std::uint8_t>(q);
   m.count += budget - left;
+  block_steps_ += budget - left;
+  chain_steps_ += chained;
   budget = left;
   return macro_steps != 0;
 }

@@ -38,6 +38,17 @@ class BlockWindowMachine {
   // no macro step, up to the longest, and back to the shortest after one that did. Kept per
   // size across batches and trials, so that windows that never pay cost little.
   std::uint32_t Pause() const { return pause_[static_cast<std::size_t>(k_)]; }
+  // Steps made in block windows so far, and of those in chain steps.
+  std::uint64_t BlockSteps() const { return block_steps_; }
+  std::uint64_t ChainSteps() const { return chain_steps_; }
+  // Forgets the rules, the pauses and the counts, as a fresh machine.
+  void Reset() {
+    prepared_ = false;
+    pause_.fill(0);
+    block_steps_ = 0;
+    chain_steps_ = 0;
+  }
+
   void Tried(bool moved) {
     std::uint32_t& p = pause_[static_cast<std::size_t>(k_)];
     p = moved ? kShortestPause : std::min(2 * p, kLongestPause);
@@ -68,6 +79,8 @@ class BlockWindowMachine {
   CompiledRules rules_{};
   bool prepared_ = false;
   int k_ = 0;
+  std::uint64_t block_steps_ = 0;
+  std::uint64_t chain_steps_ = 0;
 };
 
 }  // namespace turing::engine

@@ -1,0 +1,230 @@
+// The chooser's rounds of trials, its judgement of them, and the tape-period probe.
+#include "core/engine/path_chooser.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+
+namespace turing::engine {
+namespace {
+
+// The first round tries the likeliest sizes only, as a run may be short (and a multiple of the
+// tape's period as a fifth); the next ones all.
+constexpr std::size_t kFirstRoundSize = 4;
+// A trial also lasts at least 20 µs, and a stretch grows until it lasts 5 µs, so that the
+// clock's own cost does not decide.
+constexpr std::uint64_t kTrialNs = 20'000;
+constexpr std::uint64_t kFirstStretch = 1U << 10;
+// A warm-up is judged only after this many steps (or at its end): a size's first windows are
+// all new, and their simulation is only as fast as plain steps.
+constexpr std::uint64_t kWarmJudged = 1U << 11;
+constexpr std::uint64_t kLongestStretch = 1U << 20;
+constexpr std::uint64_t kStretchNs = 5'000;
+// In quarters of the best's cost: dropped at once, dropped in a warm-up, and tried again in
+// rounds other than every fourth.
+constexpr std::uint64_t kFarBehind = 16;
+constexpr std::uint64_t kHopeless = 64;
+constexpr std::uint64_t kClose = 6;
+// The chosen size runs for eight times as long as the round's trials took, twice that after
+// each next round, up to 16 rounds' worth; never less than 2^17 steps and never more than 2^28.
+constexpr std::uint64_t kRoundShare = 8;
+constexpr std::uint64_t kShortestRound = 1U << 17;
+constexpr std::uint64_t kLongestRound = 1U << 28;
+// The tape cells on each side of the head that the period probe reads.
+constexpr std::int64_t kProbeCells = 256;
+
+}  // namespace
+
+int BlockSizeForPeriod(int period) {
+  if (period < 2 || period > 16) return 0;
+  int best = 0;
+  for (int k = period; k <= 16; k += period) {
+    if (best == 0 || std::abs(k - 12) < std::abs(best - 12)) best = k;
+  }
+  return best;
+}
+
+int TapePeriodNear(const char* tape, std::int64_t length, std::int64_t head) {
+  const auto period_of = [&](std::int64_t from, std::int64_t to) {
+    for (std::int64_t p = 1; p <= 16; ++p) {
+      if (to - from < 2 * p) return 0;
+      bool holds = true;
+      for (std::int64_t i = from; i + p < to && holds; ++i) holds = tape[i] == tape[i + p];
+      if (holds) return static_cast<int>(p);
+    }
+    return 0;
+  };
+  const int left = period_of(std::max<std::int64_t>(0, head - kProbeCells), head);
+  const int right = period_of(head, std::min(length, head + kProbeCells));
+  // A blank side has period 1 and says nothing; two periods together repeat with their lcm.
+  if (left <= 1) return right;
+  if (right <= 1) return left;
+  const int both = std::lcm(left, right);
+  return both <= 16 ? both : left;
+}
+
+void PathChooser::Use(const CompiledRules& rules) {
+  if (known_ && rules == rules_) return;
+  if (known_) Remember();
+  rules_ = rules;
+  known_ = true;
+  round_ = 0;
+  last_cost_.fill(Cost{});
+  have_previous_ = false;
+  have_best_ = false;
+  order_ = kCandidates;
+  for (Remembered& r : remembered_) {
+    if (!r.used || !(r.rules == rules)) continue;
+    // A rule set seen before: its choice runs at once, for one share, and the rounds go on
+    // from where they were.
+    chosen_ = r.chosen;
+    round_ = r.round;
+    best_ = r.best;
+    previous_best_ = r.best;
+    have_best_ = true;
+    have_previous_ = true;
+    trial_ = kCandidates.size();
+    chosen_left_ = kShortestRound;
+    return;
+  }
+  chosen_ = 0;
+  StartRound();
+}
+
+void PathChooser::Remember() {
+  if (!have_best_ && !have_previous_) return;
+  for (Remembered& r : remembered_) {
+    if (r.used && r.rules == rules_) {
+      r = {rules_, chosen_, round_, have_best_ ? best_ : previous_best_, true};
+      return;
+    }
+  }
+  remembered_[next_remembered_] = {rules_, chosen_, round_, have_best_ ? best_ : previous_best_,
+                                   true};
+  next_remembered_ = (next_remembered_ + 1) % kRemembered;
+}
+
+PathChooser::Stretch PathChooser::Next() {
+  if (Choosing()) {
+    std::uint64_t steps = stretch_;
+    if (warming_) steps = std::min(steps, WarmSteps() - phase_.steps);
+    return {order_[trial_], static_cast<std::uint32_t>(steps), true};
+  }
+  return {chosen_, static_cast<std::uint32_t>(std::min<std::uint64_t>(chosen_left_, 1U << 30)),
+          false};
+}
+
+void PathChooser::SetTapePeriod(int period) {
+  wants_period_ = false;
+  const int k = BlockSizeForPeriod(period);
+  if (k == 0) return;
+  // Moved to the first place not yet tried, so that the first round tries it too.
+  auto at = std::find(order_.begin(), order_.end(), k);
+  const auto first_open = order_.begin() + static_cast<std::ptrdiff_t>(trial_);
+  if (at < first_open) return;
+  std::rotate(first_open, at, at + 1);
+  if (round_ == 0) extra_first_ = true;
+}
+
+std::size_t PathChooser::RoundSize() const {
+  if (round_ != 0) return kCandidates.size();
+  return kFirstRoundSize + (extra_first_ ? 1 : 0);
+}
+
+// The first round is short, as many runs are; later ones are more patient, as machines whose
+// memo pays only once it is full show it only then: warm-ups of 2^10 steps and trials of at
+// least 2^12 in the first round, four times as many in each next one, up to 256 times.
+std::uint64_t PathChooser::WarmSteps() const {
+  return std::uint64_t{1} << (10 + std::min<std::uint64_t>(2 * round_, 8));
+}
+std::uint64_t PathChooser::TrialSteps() const {
+  return std::uint64_t{1} << (12 + std::min<std::uint64_t>(2 * round_, 8));
+}
+
+void PathChooser::Account(std::uint32_t steps, std::uint64_t ns) {
+  if (!Choosing()) {
+    chosen_left_ -= std::min<std::uint64_t>(chosen_left_, steps);
+    if (chosen_left_ == 0) {
+      ++round_;
+      StartRound();
+    }
+    return;
+  }
+  ns = std::max<std::uint64_t>(ns, 1);
+  round_ns_ += ns;
+  phase_.ns += ns;
+  phase_.steps += steps;
+  // Stretches grow until the clock's own cost is small beside them.
+  if (ns < kStretchNs && stretch_ < kLongestStretch) stretch_ *= 2;
+  // A size far behind the best so far is dropped early: in its warm-up only when it is
+  // hopeless, as filling the memo costs; once measured, at four times the best.
+  const std::uint64_t judged_after = warming_ ? std::min(WarmSteps(), kWarmJudged) : kFirstStretch;
+  if (have_best_ && phase_.steps >= judged_after &&
+      phase_.FarAbove(best_, warming_ ? kHopeless : kFarBehind)) {
+    last_cost_[static_cast<std::size_t>(order_[trial_])] = phase_;
+    NextCandidate();
+    return;
+  }
+  if (warming_) {
+    if (phase_.steps >= WarmSteps()) {
+      warming_ = false;
+      phase_ = Cost{};
+    }
+    return;
+  }
+  if (phase_.steps < TrialSteps() || phase_.ns < kTrialNs) return;
+  last_cost_[static_cast<std::size_t>(order_[trial_])] = phase_;
+  if (!have_best_ || phase_.Below(best_)) {
+    best_ = phase_;
+    have_best_ = true;
+    chosen_ = order_[trial_];
+  }
+  NextCandidate();
+}
+
+void PathChooser::NextCandidate() {
+  ++trials_;
+  ++trial_;
+  SkipDropped();
+  StartCandidate();
+  // After the first round's four sizes, one more where the tape shows a period by now.
+  if (round_ == 0 && trial_ == kFirstRoundSize && !extra_first_) wants_period_ = true;
+  if (Choosing()) return;
+  // The round is over: the chosen size's share, from its own speed.
+  const std::uint64_t share = kRoundShare << std::min<std::uint64_t>(round_, 4);
+  const Cost& rate = have_best_ ? best_ : previous_best_;
+  const std::uint64_t steps = share * round_ns_ * rate.steps / std::max<std::uint64_t>(rate.ns, 1);
+  chosen_left_ = std::clamp(steps, kShortestRound, kLongestRound);
+}
+
+void PathChooser::StartCandidate() {
+  warming_ = true;
+  phase_ = Cost{};
+  stretch_ = kFirstStretch;
+}
+
+void PathChooser::StartRound() {
+  // The previous round's best stays the yardstick for skipping sizes far behind it.
+  previous_best_ = best_;
+  have_previous_ = have_best_;
+  have_best_ = false;
+  round_ns_ = 0;
+  trial_ = 0;
+  extra_first_ = false;
+  order_ = kCandidates;
+  wants_period_ = round_ != 0;
+  SkipDropped();
+  StartCandidate();
+}
+
+// Rounds but every fourth try again only the sizes close to the best in their last trial (and
+// those not tried yet), so that they are cheap and can follow the machine's phases.
+void PathChooser::SkipDropped() {
+  if (round_ % 4 == 0 || !have_previous_) return;
+  while (Choosing() &&
+         last_cost_[static_cast<std::size_t>(order_[trial_])].FarAbove(previous_best_, kClose)) {
+    ++trial_;
+  }
+}
+
+}  // namespace turing::engine

@@ -1,0 +1,111 @@
+// The path chooser: which block size (or none) the engine runs next, by the measured cost of
+// each on the machine's real steps. Its inputs are explicit (the rules, the steps each stretch
+// made and the time it took, the tape's period when asked), so that tests can drive it with
+// scripted costs; the engine does the timing.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/engine/compiled_rules.h"
+
+namespace turing::engine {
+
+class PathChooser {
+ public:
+  // What to run next: block_size 0 runs no blocks.
+  struct Stretch {
+    int block_size = 0;
+    std::uint32_t steps = 0;
+    bool timed = false;  // whether Account wants the time it took
+  };
+
+  // Every candidate: no blocks, then the block sizes in the order a first round tries them.
+  static constexpr std::array<int, 16> kCandidates{0, 8, 16, 4, 12, 6,  10, 14,
+                                                   2, 9, 3,  5, 7,  11, 13, 15};
+
+  // Call before Next: rules other than the last ones start the choice again, or resume the
+  // choice remembered for them.
+  void Use(const CompiledRules& rules);
+  Stretch Next();
+  // The steps the stretch Next asked for made, and the nanoseconds they took (any value when
+  // the stretch was not timed).
+  void Account(std::uint32_t steps, std::uint64_t ns);
+
+  // The chooser wants the tape's period near the head (0: none up to 16) before its next
+  // stretch; a size that is a multiple of it is tried early.
+  bool WantsTapePeriod() const { return wants_period_; }
+  void SetTapePeriod(int period);
+
+  // Forgets everything, remembered choices included, as a fresh chooser.
+  void Reset() { *this = PathChooser{}; }
+
+  std::uint64_t Trials() const { return trials_; }
+  int Chosen() const { return chosen_; }
+  bool Choosing() const { return trial_ < RoundSize(); }
+  std::uint64_t Round() const { return round_; }
+
+ private:
+  struct Cost {
+    std::uint64_t ns = 0;
+    std::uint64_t steps = 0;
+    bool Below(const Cost& o) const { return ns * o.steps < o.ns * steps; }
+    // Above `quarters` quarters of o's cost per step.
+    bool FarAbove(const Cost& o, std::uint64_t quarters) const {
+      return steps != 0 && 4 * ns * o.steps > quarters * o.ns * steps;
+    }
+  };
+
+  std::size_t RoundSize() const;
+  std::uint64_t WarmSteps() const;
+  std::uint64_t TrialSteps() const;
+  void NextCandidate();
+  void StartCandidate();
+  void StartRound();
+  void SkipDropped();
+  void Remember();
+
+  std::uint64_t round_ = 0;
+  std::size_t trial_ = 0;
+  std::uint64_t stretch_ = 0;
+  std::uint64_t round_ns_ = 0;
+  std::uint64_t chosen_left_ = 0;
+  std::uint64_t trials_ = 0;
+  Cost phase_;  // the candidate's warm-up or measurement so far
+  Cost best_;
+  Cost previous_best_;
+  std::array<Cost, 17> last_cost_{};  // by block size, 0 for none
+  // The candidates in this round's order: a multiple of the tape's period moved up front.
+  std::array<int, kCandidates.size()> order_ = kCandidates;
+  int chosen_ = 0;
+  bool known_ = false;
+  bool warming_ = true;
+  bool have_best_ = false;
+  bool have_previous_ = false;
+  bool wants_period_ = false;
+  bool extra_first_ = false;  // the first round tries a fifth size, for the tape's period
+  CompiledRules rules_{};
+
+  // The last few rule sets' choices, so that rules changed and changed back resume theirs.
+  struct Remembered {
+    CompiledRules rules{};
+    int chosen = 0;
+    std::uint64_t round = 0;
+    Cost best;
+    bool used = false;
+  };
+  static constexpr std::size_t kRemembered = 8;
+  std::array<Remembered, kRemembered> remembered_{};
+  std::size_t next_remembered_ = 0;
+};
+
+// The block size to offer for a tape of this period: the multiple of it in 2 to 16 nearest 12,
+// or 0 if it has none (a period of 1 or 0, or above 16).
+int BlockSizeForPeriod(int period);
+
+// The smallest period (1 to 16) of the cells on either side of the head, 256 each way; 0 if
+// neither side has one. The tape is `length` cells of "0"/"1"; head is 0-based.
+int TapePeriodNear(const char* tape, std::int64_t length, std::int64_t head);
+
+}  // namespace turing::engine
