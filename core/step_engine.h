@@ -35,6 +35,7 @@ struct EngineStats {
   std::uint64_t chain_steps = 0;     // of those, in chain steps over equal blocks
   std::uint64_t compiled_steps = 0;  // in the compiled loop, runs crossed included
   std::uint64_t exact_steps = 0;     // exact steps: at the tape's ends, failing, short batches
+  std::uint64_t simulated_steps = 0;  // simulated to fill the memo (not counted above again)
 };
 
 // The engine's options, its memo of block transitions and its chooser, in one object. The

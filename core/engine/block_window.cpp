@@ -75,7 +75,10 @@ WindowTransition BlockWindowMachine::Transition(unsigned state, bool right, std:
       t.steps = static_cast<std::uint16_t>(n);
       t.state = static_cast<std::uint8_t>(q2 / 2);
       t.flags = static_cast<std::uint8_t>(kPartial | (cell << kCellShift));
-      if (n == limit && limit < kWindowStepBound) return t;
+      if (n == limit && limit < kWindowStepBound) {
+        simulated_steps_ += n;
+        return t;
+      }
       break;
     }
     w = (w & ~(1U << cell)) | (std::uint32_t{r.write} << cell);
@@ -93,6 +96,7 @@ WindowTransition BlockWindowMachine::Transition(unsigned state, bool right, std:
       break;
     }
   }
+  simulated_steps_ += t.steps;
   slot.key = key;
   slot.transition = t;
   return t;

@@ -41,12 +41,15 @@ class BlockWindowMachine {
   // Steps made in block windows so far, and of those in chain steps.
   std::uint64_t BlockSteps() const { return block_steps_; }
   std::uint64_t ChainSteps() const { return chain_steps_; }
+  // Steps simulated for windows the memo did not hold: the cost of filling it.
+  std::uint64_t SimulatedSteps() const { return simulated_steps_; }
   // Forgets the rules, the pauses and the counts, as a fresh machine.
   void Reset() {
     prepared_ = false;
     pause_.fill(0);
     block_steps_ = 0;
     chain_steps_ = 0;
+    simulated_steps_ = 0;
   }
 
   void Tried(bool moved) {
@@ -81,6 +84,7 @@ class BlockWindowMachine {
   int k_ = 0;
   std::uint64_t block_steps_ = 0;
   std::uint64_t chain_steps_ = 0;
+  std::uint64_t simulated_steps_ = 0;
 };
 
 }  // namespace turing::engine

@@ -17,19 +17,24 @@
 #include "core/step_engine.h"
 #include "tests/support/known_machines.h"
 #include "tests/support/machine_snapshot.h"
+#include "tests/support/scripted_clocks.h"
 
 namespace turing {
 namespace {
 
-class EngineOptionsGuard {
+// A fresh engine with these options, its chooser timed by a clock that follows the seed, so
+// that a failure of the chosen paths reproduces from the case alone.
+class EngineFor {
  public:
-  explicit EngineOptionsGuard(const EngineOptions& o) : saved_(GetEngineOptions()) {
-    SetEngineOptions(o);
+  EngineFor(const EngineOptions& o, std::uint64_t seed) : clock_(seed) {
+    engine_.SetOptions(o);
+    engine_.SetClock(&clock_);
   }
-  ~EngineOptionsGuard() { SetEngineOptions(saved_); }
+  RunResult Run(const CellReader& rules, std::int32_t steps) { return engine_.Run(rules, steps); }
 
  private:
-  EngineOptions saved_;
+  scripted::SeededClock clock_;
+  StepEngine engine_;
 };
 
 const std::vector<EngineOptions> kAllOptions = [] {
@@ -125,8 +130,8 @@ void ExpectSameBatch(const CellTable& rules, std::int32_t n, std::uint32_t step_
   const MachineSnapshot expected_end = MachineSnapshot::Take();
   for (const EngineOptions& o : kAllOptions) {
     start.Restore();
-    EngineOptionsGuard guard(o);
-    const BatchOutcome got = RunCatching([&] { return RunStepsUpTo(rules, steps); });
+    EngineFor engine(o, static_cast<std::uint64_t>(steps));
+    const BatchOutcome got = RunCatching([&] { return engine.Run(rules, steps); });
     ASSERT_EQ(got, expected) << what << " runs=" << o.cross_runs << " k=" << o.block_size
                              << " error=" << got.error.value_or("-")
                              << " expected=" << expected.error.value_or("-");
@@ -216,9 +221,9 @@ TEST(EngineDifferential, CountPassesThe32BitBoundaries) {
       EXPECT_EQ(StepCount, boundary - 5 + kSteps) << c.what;
       const MachineSnapshot expected = MachineSnapshot::Take();
       for (const EngineOptions& o : kAllOptions) {
-        EngineOptionsGuard guard(o);
+        EngineFor engine(o, 7);
         start.Restore();
-        EXPECT_EQ(RunStepsUpTo(rules, kSteps).steps, kSteps) << c.what << " k=" << o.block_size;
+        EXPECT_EQ(engine.Run(rules, kSteps).steps, kSteps) << c.what << " k=" << o.block_size;
         EXPECT_TRUE(MachineSnapshot::Take() == expected) << c.what << " k=" << o.block_size;
       }
     }
@@ -312,10 +317,9 @@ TEST(EngineDifferential, KnownMachinesHaltWhereTheyShould) {
     for (const EngineOptions& o :
          {EngineOptions{true, 0}, EngineOptions{true, -1}, EngineOptions{false, 8},
           EngineOptions{true, 6}, EngineOptions{true, 11}, EngineOptions{true, 16}}) {
-      EngineOptionsGuard guard(o);
+      EngineFor engine(o, 11);
       ResetMachine();
-      StepsPerTick = 2147483647;
-      EXPECT_TRUE(RunSteps(rules)) << a.name;
+      EXPECT_TRUE(engine.Run(rules, 2147483647).halted) << a.name;
       EXPECT_EQ(StepCount, a.steps) << a.name << " k=" << o.block_size;
       EXPECT_EQ(std::count(Tape.begin(), Tape.end(), '1'), a.ones) << a.name;
       EXPECT_EQ(HeadPos, a.head) << a.name;

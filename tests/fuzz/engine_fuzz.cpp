@@ -1,6 +1,6 @@
 // libFuzzer target: the input chooses the twelve rule cells, the head, some tape cells, the
-// batch size and the fast paths; the fast engine must leave the same machine, result and
-// message as the plain one.
+// batch size, the fast paths and the chooser's clock; a fresh fast engine must leave the same
+// machine, result and message as the plain one.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include "core/rule_table.h"
 #include "core/step_engine.h"
 #include "tests/support/machine_snapshot.h"
+#include "tests/support/scripted_clocks.h"
 
 namespace {
 
@@ -75,13 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto steps = static_cast<std::int32_t>(in.Word() % 300000) - 10;
   const int k = in.Byte() % 18 - 1;  // -1 to 16
   const EngineOptions options{in.Byte() % 2 == 0, k == 1 ? 0 : k};
+  // A fresh engine whose chooser's clock follows the input, so that a failure reproduces.
+  scripted::SeededClock clock(in.Word());
+  StepEngine engine;
+  engine.SetOptions(options);
+  engine.SetClock(&clock);
 
   const MachineSnapshot start = MachineSnapshot::Take();
   const BatchOutcome expected = RunCatching([&] { return RunStepsPlain(rules, steps); });
   const MachineSnapshot expected_end = MachineSnapshot::Take();
   start.Restore();
-  SetEngineOptions(options);
-  const BatchOutcome got = RunCatching([&] { return RunStepsUpTo(rules, steps); });
+  const BatchOutcome got = RunCatching([&] { return engine.Run(rules, steps); });
   if (!(got == expected) || !(MachineSnapshot::Take() == expected_end)) {
     std::fprintf(stderr, "mismatch: runs=%d k=%d steps=%d\n", options.cross_runs,
                  options.block_size, steps);

@@ -1,0 +1,96 @@
+// Which paths the engine's steps take on known machines, with the chooser timed by a clock that
+// charges each path a fixed cost: the block machine must carry the machines it pays on, and the
+// counts must add up to the steps made. No real time is measured.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "bench/corpus.h"
+#include "core/cell_table.h"
+#include "core/machine_state.h"
+#include "core/step_engine.h"
+#include "tests/support/known_machines.h"
+#include "tests/support/scripted_clocks.h"
+
+namespace turing {
+namespace {
+
+const known::Machine& CorpusMachine(std::string_view name) {
+  for (const known::Machine& m : bench::kCorpus) {
+    if (m.name == name) return m;
+  }
+  ADD_FAILURE() << "no machine " << name;
+  return known::kDefault;
+}
+
+struct PathCase {
+  const known::Machine* machine;
+  double block_share;  // of all steps in block windows, at least
+  double chain_share;  // of all steps in chain steps, at least
+};
+
+TEST(EnginePaths, KnownMachinesRunOnTheBlockMachine) {
+  const PathCase cases[] = {
+      {&known::kDefault, 0.95, 0.9},
+      {&known::kChampion, 0.9, 0.85},
+      {&CorpusMachine("period 3 2"), 0.95, 0.9},  // a bouncer whose tape repeats every 3 cells
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.machine->name);
+    CellTable rules;
+    known::Load(*c.machine, rules);
+    ResetMachine();
+    StepEngine engine;
+    scripted::CostModelClock clock(engine);
+    engine.SetClock(&clock);
+    const RunResult r = engine.Run(rules, c.machine->steps);
+    ASSERT_EQ(r.steps, c.machine->steps);
+    const EngineStats s = engine.Stats();
+    EXPECT_EQ(s.block_steps + s.compiled_steps + s.exact_steps,
+              static_cast<std::uint64_t>(r.steps));
+    EXPECT_GE(static_cast<double>(s.block_steps) / r.steps, c.block_share);
+    EXPECT_GE(static_cast<double>(s.chain_steps) / r.steps, c.chain_share);
+    EXPECT_GT(s.trials, 0U);
+    EXPECT_GT(s.chosen_block_size, 0);
+  }
+}
+
+TEST(EnginePaths, AShortBatchTakesExactStepsAndASmallOneTheCompiledLoop) {
+  CellTable rules;
+  known::Load(known::kDefault, rules);
+  ResetMachine();
+  StepEngine engine;
+  ASSERT_EQ(engine.Run(rules, 8).steps, 8);
+  EXPECT_EQ(engine.Stats().exact_steps, 8U);
+  ASSERT_EQ(engine.Run(rules, 4000).steps, 4000);
+  const EngineStats s = engine.Stats();
+  EXPECT_EQ(s.block_steps, 0U);
+  EXPECT_EQ(s.trials, 0U);
+  EXPECT_EQ(s.compiled_steps + s.exact_steps, 4008U);
+}
+
+TEST(EnginePaths, TheSameClockGivesTheSameChoices) {
+  const known::Machine& m = CorpusMachine("period 5 2");
+  CellTable rules;
+  known::Load(m, rules);
+  EngineStats first;
+  for (int run = 0; run < 2; ++run) {
+    ResetMachine();
+    StepEngine engine;
+    scripted::SeededClock clock(42);
+    engine.SetClock(&clock);
+    ASSERT_EQ(engine.Run(rules, 1 << 22).steps, 1 << 22);
+    const EngineStats s = engine.Stats();
+    if (run == 0) {
+      first = s;
+      continue;
+    }
+    EXPECT_EQ(s.trials, first.trials);
+    EXPECT_EQ(s.chosen_block_size, first.chosen_block_size);
+    EXPECT_EQ(s.block_steps, first.block_steps);
+    EXPECT_EQ(s.chain_steps, first.chain_steps);
+  }
+}
+
+}  // namespace
+}  // namespace turing
