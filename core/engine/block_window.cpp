@@ -181,7 +181,7 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
       front -= span;
     }
     left -= r * t.steps;
-    chained += r * t.steps;
+    chained += std::uint64_t{r} * t.steps;
   }
   // Back to cells: the carried block onto the tape, the head on the front block's near edge,
   // or where a partial transition left it.
