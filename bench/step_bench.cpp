@@ -1,5 +1,5 @@
 // Steps per second of the step engine's paths side by side, on three machines: a bare loop as
-// tight as it goes, today's plain engine, the compiled loop alone, with runs, and the full
+// tight as it goes, the plain engine, the compiled loop alone, with runs, and the full
 // engine; and the cost of a one-step batch.
 #include <benchmark/benchmark.h>
 

@@ -78,8 +78,9 @@ StepEngine::~StepEngine() = default;
 void StepEngine::SetOptions(const EngineOptions& options) {
   const int k = options.block_size;
   if (k != -1 && k != 0 && (k < engine::kMinBlockSize || k > engine::kMaxBlockSize)) {
-    throw TuringError("Blockgröße " + std::to_string(k) +
-                      " wird nicht unterstützt: -1, 0 oder 2 bis 16.");
+    throw TuringError("Blockgröße " + std::to_string(k) + " wird nicht unterstützt: -1, 0 oder " +
+                      std::to_string(engine::kMinBlockSize) + " bis " +
+                      std::to_string(engine::kMaxBlockSize) + ".");
   }
   state_->options = options;
 }

@@ -14,7 +14,7 @@ class EngineClock;
 }
 
 // Below this many steps a batch runs the compiled loop alone: blocks do not pay back their
-// set-up. The paced batch never runs a part smaller than this.
+// set-up. The paced batch's parts are at least this long, but for a batch's last part.
 inline constexpr std::uint32_t kBlockBatchMinimum = 4096;
 
 // Which fast paths the engine may take; the results are the same whichever it takes.
@@ -31,10 +31,10 @@ struct EngineStats {
   std::uint64_t trials = 0;   // stretches run to measure a candidate
   int chosen_block_size = 0;  // 0: no blocks
   std::uint32_t memo_generation = 0;
-  std::uint64_t block_steps = 0;     // in block windows, chain steps included
-  std::uint64_t chain_steps = 0;     // of those, in chain steps over equal blocks
-  std::uint64_t compiled_steps = 0;  // in the compiled loop, runs crossed included
-  std::uint64_t exact_steps = 0;     // exact steps: at the tape's ends, failing, short batches
+  std::uint64_t block_steps = 0;      // in block windows, chain steps included
+  std::uint64_t chain_steps = 0;      // of those, in chain steps over equal blocks
+  std::uint64_t compiled_steps = 0;   // in the compiled loop, runs crossed included
+  std::uint64_t exact_steps = 0;      // exact steps: at the tape's ends, failing, short batches
   std::uint64_t simulated_steps = 0;  // simulated to fill the memo (not counted above again)
 };
 

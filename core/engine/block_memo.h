@@ -27,7 +27,15 @@ inline constexpr unsigned kCellShift = 3;  // a partial transition's head cell i
 class BlockMemo {
  public:
   static constexpr std::size_t kSlots = 8192;
-  static constexpr unsigned kGenerationBits = 23;
+  // The key's fields, from the lowest bit: front block, back block, direction, state, block
+  // size, generation.
+  static constexpr unsigned kBlockKeyBits = 16;
+  static constexpr unsigned kStateKeyBits = 3;
+  static constexpr unsigned kSizeKeyBits = 5;
+  static constexpr unsigned kStateShift = 2 * kBlockKeyBits + 1;
+  static constexpr unsigned kSizeShift = kStateShift + kStateKeyBits;
+  static constexpr unsigned kGenerationShift = kSizeShift + kSizeKeyBits;
+  static constexpr unsigned kGenerationBits = 64 - kGenerationShift;
   static constexpr std::uint32_t kLastGeneration = (1U << kGenerationBits) - 1;
 
   struct Slot {
@@ -38,9 +46,11 @@ class BlockMemo {
   // The key of a window: generation, block size, state, direction and the two blocks.
   std::uint64_t Key(unsigned k, unsigned state, bool right, std::uint32_t back,
                     std::uint32_t front) const {
-    return (static_cast<std::uint64_t>(generation_) << 41) | (static_cast<std::uint64_t>(k) << 36) |
-           (static_cast<std::uint64_t>(state) << 33) | (static_cast<std::uint64_t>(right) << 32) |
-           (static_cast<std::uint64_t>(back) << 16) | front;
+    return (static_cast<std::uint64_t>(generation_) << kGenerationShift) |
+           (static_cast<std::uint64_t>(k) << kSizeShift) |
+           (static_cast<std::uint64_t>(state) << kStateShift) |
+           (static_cast<std::uint64_t>(right) << (2 * kBlockKeyBits)) |
+           (static_cast<std::uint64_t>(back) << kBlockKeyBits) | front;
   }
   Slot& SlotFor(std::uint64_t key) {
     return slots_[static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 51)];
@@ -62,8 +72,12 @@ class BlockMemo {
     generation_ = 1;
   }
   std::uint32_t Generation() const { return generation_; }
-  // For the test of the wrap: the next NewGeneration() call starts from `generation`.
-  void SetGeneration(std::uint32_t generation) { generation_ = generation; }
+  // For the test of the wrap: the next NewGeneration() call starts from `generation`, which
+  // must be one the keys can hold (1 to kLastGeneration); others are taken as the last, so
+  // that no later rule set can meet an earlier one's keys.
+  void SetGeneration(std::uint32_t generation) {
+    generation_ = generation >= 1 && generation <= kLastGeneration ? generation : kLastGeneration;
+  }
 
  private:
   std::array<Slot, kSlots> slots_{};
@@ -71,6 +85,7 @@ class BlockMemo {
 };
 
 static_assert(sizeof(BlockMemo::Slot) == 16);
+static_assert(BlockMemo::kGenerationBits == 23);
 static_assert(sizeof(BlockMemo) <= 128 * 1024 + 64);
 
 }  // namespace turing::engine

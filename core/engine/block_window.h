@@ -20,6 +20,16 @@ inline constexpr int kMaxBlockSize = 16;
 // A window that has not left after this many steps is left to the compiled loop.
 inline constexpr unsigned kWindowStepBound = 4096;
 
+// The memo's layout holds exactly these limits: a window of two blocks in 32 bits, its steps in
+// 16, a partial transition's cell in the flags' 5 upper bits, and a key of 16 bits per block, 3
+// for the state, 5 for the size and the generation above them.
+static_assert(2 * kMaxBlockSize <= 32, "a window's cells fit WindowTransition::window");
+static_assert(2 * kMaxBlockSize <= (0xFF >> kCellShift) + 1, "a window's cell fits the flags");
+static_assert(kWindowStepBound <= 0xFFFF, "a window's steps fit WindowTransition::steps");
+static_assert(kMaxBlockSize <= BlockMemo::kBlockKeyBits, "a block fits its field of the key");
+static_assert(kCompiledStates <= (1 << BlockMemo::kStateKeyBits), "a state fits the key");
+static_assert(kMaxBlockSize < (1 << BlockMemo::kSizeKeyBits), "a block size fits the key");
+
 class BlockWindowMachine {
  public:
   explicit BlockWindowMachine(BlockMemo& memo) : memo_(memo) {}

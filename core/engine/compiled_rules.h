@@ -8,7 +8,9 @@
 
 namespace turing {
 
-inline constexpr int kCompiledStates = 6;  // Z0 to Z5; states 6 to 9 have no row
+// Z0 to Z5, one per rule row of the table (row 0 names the symbols); states 6 to 9 have no row.
+inline constexpr int kCompiledStates = kTableRows - 1;
+static_assert(kCompiledStates == 6);
 
 // How the fast loops treat a rule.
 enum class RuleKind : std::uint8_t {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/engine/block_window.h"
 #include "core/engine/compiled_rules.h"
 
 namespace turing::engine {
@@ -22,8 +23,8 @@ class PathChooser {
   };
 
   // Every candidate: no blocks, then the block sizes in the order a first round tries them.
-  static constexpr std::array<int, 16> kCandidates{0, 8, 16, 4, 12, 6,  10, 14,
-                                                   2, 9, 3,  5, 7,  11, 13, 15};
+  static constexpr std::array<int, kMaxBlockSize - kMinBlockSize + 2> kCandidates{
+      0, 8, 16, 4, 12, 6, 10, 14, 2, 9, 3, 5, 7, 11, 13, 15};
 
   // Call before Next: rules other than the last ones start the choice again, or resume the
   // choice remembered for them.
@@ -75,7 +76,7 @@ class PathChooser {
   Cost phase_;  // the candidate's warm-up or measurement so far
   Cost best_;
   Cost previous_best_;
-  std::array<Cost, 17> last_cost_{};  // by block size, 0 for none
+  std::array<Cost, kMaxBlockSize + 1> last_cost_{};  // by block size, 0 for none
   // The candidates in this round's order: a multiple of the tape's period moved up front.
   std::array<int, kCandidates.size()> order_ = kCandidates;
   int chosen_ = 0;
@@ -99,6 +100,16 @@ class PathChooser {
   std::array<Remembered, kRemembered> remembered_{};
   std::size_t next_remembered_ = 0;
 };
+
+// Every size from kMinBlockSize to kMaxBlockSize, and none, exactly once.
+static_assert([] {
+  std::array<int, kMaxBlockSize + 1> seen{};
+  for (const int k : PathChooser::kCandidates) {
+    if (k != 0 && (k < kMinBlockSize || k > kMaxBlockSize)) return false;
+    if (seen[static_cast<std::size_t>(k)]++ != 0) return false;
+  }
+  return true;
+}());
 
 // The block size to offer for a tape of this period: the multiple of it in 2 to 16 nearest 12,
 // or 0 if it has none (a period of 1 or 0, or above 16).

@@ -241,24 +241,28 @@ TEST(EngineOptions, BlockSizesOutsideTheRangeAreRefused) {
 
 // The memo's generation counter wrapping after its last value: the slots are cleared, and a
 // rule set whose transitions were remembered under an old generation is not answered from them.
+// Generations the keys cannot hold are taken as the last one, so they wrap the same way.
 TEST(EngineDifferential, MemoGenerationWrapsCleanly) {
-  RandomMachines random(99);
-  CellTable rules;
-  StepEngine engine;
-  engine.SetOptions({true, 8});
-  engine.SetMemoGeneration((1U << 23) - 3);
-  for (int change = 0; change < 8; ++change) {
-    random.Program(rules);
-    random.Tape();
-    const MachineSnapshot start = MachineSnapshot::Take();
-    const BatchOutcome expected = RunCatching([&] { return RunStepsPlain(rules, 50000); });
-    const MachineSnapshot expected_end = MachineSnapshot::Take();
-    start.Restore();
-    const BatchOutcome got = RunCatching([&] { return engine.Run(rules, 50000); });
-    ASSERT_EQ(got, expected) << "change " << change;
-    ASSERT_TRUE(MachineSnapshot::Take() == expected_end) << "change " << change;
+  for (const std::uint32_t from : {(1U << 23) - 3, 1U << 23, 0xFFFFFFFFU}) {
+    SCOPED_TRACE(from);
+    RandomMachines random(99);
+    CellTable rules;
+    StepEngine engine;
+    engine.SetOptions({true, 8});
+    engine.SetMemoGeneration(from);
+    for (int change = 0; change < 8; ++change) {
+      random.Program(rules);
+      random.Tape();
+      const MachineSnapshot start = MachineSnapshot::Take();
+      const BatchOutcome expected = RunCatching([&] { return RunStepsPlain(rules, 50000); });
+      const MachineSnapshot expected_end = MachineSnapshot::Take();
+      start.Restore();
+      const BatchOutcome got = RunCatching([&] { return engine.Run(rules, 50000); });
+      ASSERT_EQ(got, expected) << "change " << change;
+      ASSERT_TRUE(MachineSnapshot::Take() == expected_end) << "change " << change;
+    }
+    EXPECT_LE(engine.Stats().memo_generation, 8U);  // wrapped and counting again
   }
-  EXPECT_LT(engine.Stats().memo_generation, 8U);  // wrapped and counting again
 }
 
 // A machine's own engine keeps each size's transitions while other sizes are tried, and a rule

@@ -124,7 +124,7 @@ TEST_F(Lookup, CellsOutsideTheTableReadAsEmpty) {
 }
 
 TEST(ParseRuleCell, NothingForAnIncompleteRule) {
-  for (const char* text : {"", "1", "1,", "1,2", "1,x,R", "1,2"}) {
+  for (const char* text : {"", "1", "1,", "1,2", "1,x,R"}) {
     EXPECT_FALSE(ParseRuleCell(text).has_value()) << text;
   }
   EXPECT_TRUE(ParseRuleCell("1,2,").has_value());
