@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -105,6 +106,10 @@ class BlockRuns {
   // holds neither "0" nor "1").
   bool Read(std::int64_t at, std::uint32_t& bits) const {
     for (const Run& r : runs_) {
+      // Blocks are read on the runs' grid: a block partly in a pending run would read stale
+      // cells from the tape.
+      assert(!r.pending || at + K <= r.begin || at >= r.end ||
+             (at >= r.begin && at + K <= r.end && (at - r.begin) % K == 0));
       if (r.pending && at >= r.begin && at + K <= r.end) {
         bits = r.bits;
         return true;
@@ -121,6 +126,7 @@ class BlockRuns {
 
   // [begin, end) now holds `bits` over and over; it is written out later.
   void Fill(std::int64_t begin, std::int64_t end, std::uint32_t bits) {
+    assert(begin < end && (end - begin) % K == 0);
     Cut(begin, end);
     Run* slot = nullptr;
     for (Run& r : runs_) {
@@ -186,6 +192,7 @@ class BlockRuns {
 
   // The cells [begin, end) of a run with `bits` onto the tape.
   void Write(std::int64_t begin, std::int64_t end, std::uint32_t bits) {
+    assert((end - begin) % K == 0);  // whole blocks only: a rest would stay stale
     if (end > begin)
       FillBlocks<K>(tape_ + begin, bits, static_cast<std::uint32_t>((end - begin) / K));
   }

@@ -1,12 +1,18 @@
 // The compiled loop.
 #include "core/engine/compiled_loop.h"
 
+#include <cassert>
+
 #include "core/engine/run_scan.h"
+#include "core/machine_state.h"
 
 namespace turing {
 
 LoopStop RunCompiled(const CompiledRules& rules, bool cross_runs, char* tape, MachineRegisters& m,
                      std::uint32_t& budget) {
+  // No step of the budget can reach an end of the tape: the head moves one cell a step.
+  assert(m.head - 1 >= 0 && static_cast<std::int64_t>(budget) <= m.head - 1 &&
+         static_cast<std::int64_t>(budget) <= kTapeLength - m.head);
   char* p = tape + (m.head - 1);
   unsigned q = m.state;
   std::uint32_t left = budget;

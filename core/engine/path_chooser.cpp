@@ -47,15 +47,20 @@ int BlockSizeForPeriod(int period) {
 int TapePeriodNear(const char* tape, std::int64_t length, std::int64_t head) {
   const auto period_of = [&](std::int64_t from, std::int64_t to) {
     for (std::int64_t p = 1; p <= 16; ++p) {
-      if (to - from < 2 * p) return 0;
+      if (to - from < std::max<std::int64_t>(3 * p, 24)) return 0;
       bool holds = true;
       for (std::int64_t i = from; i + p < to && holds; ++i) holds = tape[i] == tape[i + p];
       if (holds) return static_cast<int>(p);
     }
     return 0;
   };
-  const int left = period_of(std::max<std::int64_t>(0, head - kProbeCells), head);
-  const int right = period_of(head, std::min(length, head + kProbeCells));
+  // The blank tape beyond the written cells is left out, so that a young tape shows its period.
+  std::int64_t from = std::max<std::int64_t>(0, head - kProbeCells);
+  while (from < head && tape[from] == '0') ++from;
+  std::int64_t to = std::min(length, head + kProbeCells);
+  while (to > head && tape[to - 1] == '0') --to;
+  const int left = period_of(from, head);
+  const int right = period_of(head, to);
   // A blank side has period 1 and says nothing; two periods together repeat with their lcm.
   if (left <= 1) return right;
   if (right <= 1) return left;
@@ -173,9 +178,12 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns) {
     return;
   }
   if (phase_.steps < TrialSteps() || phase_.ns < kTrialNs) return;
-  last_cost_[static_cast<std::size_t>(order_[trial_])] = phase_;
-  if (!have_best_ || phase_.Below(best_)) {
-    best_ = phase_;
+  // Judged by its last stretch, the longest, run with the fullest memo: a size whose memo is
+  // still filling shows there what it will cost.
+  const Cost judged{ns, steps};
+  last_cost_[static_cast<std::size_t>(order_[trial_])] = judged;
+  if (!have_best_ || judged.Below(best_)) {
+    best_ = judged;
     have_best_ = true;
     chosen_ = order_[trial_];
   }

@@ -115,8 +115,9 @@ static_assert([] {
 // or 0 if it has none (a period of 1 or 0, or above 16).
 int BlockSizeForPeriod(int period);
 
-// The smallest period (1 to 16) of the cells on either side of the head, 256 each way; 0 if
-// neither side has one. The tape is `length` cells of "0"/"1"; head is 0-based.
+// The smallest period (1 to 16) of the written cells on either side of the head, up to 256 each
+// way (the blank cells beyond the outermost written ones left out, and at least 24 cells and
+// three periods needed); 0 if neither side has one. The tape is `length` cells; head is 0-based.
 int TapePeriodNear(const char* tape, std::int64_t length, std::int64_t head);
 
 }  // namespace turing::engine

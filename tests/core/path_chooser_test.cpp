@@ -220,7 +220,10 @@ TEST(PathChooserTest, TapePeriodNearTheHead) {
     return s.substr(0, n);
   };
   const std::vector<Case> cases{
-      {"blank", blank, 300, 1},
+      {"blank", blank, 300, 0},
+      {"a young tape: 60 written cells amid blank ones",
+       blank.substr(0, 270) + repeat("10110", 60) + blank.substr(0, 270), 300, 5},
+      {"too few written cells to tell", blank.substr(0, 290) + "110110" + blank, 300, 0},
       {"period 3 on both sides", repeat("110", 600), 300, 3},
       {"period 5 left, blank right", repeat("10110", 300) + blank.substr(0, 300), 300, 5},
       {"blank left, period 7 right", blank.substr(0, 300) + repeat("1101000", 300), 300, 7},
