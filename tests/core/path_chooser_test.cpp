@@ -57,7 +57,8 @@ Drive DriveChooser(PathChooser& chooser, const CostProfile& cost, std::uint64_t 
     const double ns = static_cast<double>(made) * cost(s.block_size, d.total, d.steps_at[k]);
     if (d.first_sizes.size() < 32) d.first_sizes.push_back(s.block_size);
     d.steps_at[k] += made;
-    if (2 * d.total >= steps) d.late_at[k] += made;
+    const std::uint64_t half = steps / 2;
+    if (d.total + made > half) d.late_at[k] += d.total + made - std::max(d.total, half);
     d.total += made;
     // A little deterministic jitter, as a real clock has.
     noise_state = std::fmod(noise_state * 3.7 + 0.123, 1.0);
@@ -178,13 +179,14 @@ TEST(PathChooserTest, OffersAMultipleOfTheTapesPeriodInTheFirstRound) {
   PathChooser chooser;
   chooser.Use(RulesNamed(1));
   const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 24, 5);
-  // The first round ends with the period's size: no blocks, 8, 16, 4, then 10.
+  // The period's size comes second in the first round, once the first size has run: 8, then 10.
   std::vector<int> sizes;
   for (const int k : d.first_sizes) {
     if (sizes.empty() || sizes.back() != k) sizes.push_back(k);
   }
-  ASSERT_GE(sizes.size(), 5U);
-  EXPECT_EQ(sizes[4], 10);
+  ASSERT_GE(sizes.size(), 2U);
+  EXPECT_EQ(sizes[0], 8);
+  EXPECT_EQ(sizes[1], 10);
   EXPECT_EQ(chooser.Chosen(), 10);
 }
 
