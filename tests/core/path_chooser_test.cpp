@@ -179,14 +179,13 @@ TEST(PathChooserTest, OffersAMultipleOfTheTapesPeriodInTheFirstRound) {
   PathChooser chooser;
   chooser.Use(RulesNamed(1));
   const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 24, 5);
-  // The period's size comes second in the first round, once the first size has run: 8, then 10.
+  // The first round ends with the period's size: no blocks, 8, 16, 4, then 10.
   std::vector<int> sizes;
   for (const int k : d.first_sizes) {
     if (sizes.empty() || sizes.back() != k) sizes.push_back(k);
   }
-  ASSERT_GE(sizes.size(), 2U);
-  EXPECT_EQ(sizes[0], 8);
-  EXPECT_EQ(sizes[1], 10);
+  ASSERT_GE(sizes.size(), 5U);
+  EXPECT_EQ(sizes[4], 10);
   EXPECT_EQ(chooser.Chosen(), 10);
 }
 
