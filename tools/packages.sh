@@ -4,9 +4,16 @@
 # The build with its format and tidy checks, the fonts the window asks for, the tools that check
 # the installed tree and the Debian package, the screen reader with the display, bus and keys
 # its check needs, and the window manager and X tools of the placement check.
-turing_packages_build=(cmake make g++ clang clang-format clang-tidy libgtest-dev libbenchmark-dev
-  qt6-base-dev
-  qt6-base-private-dev qt6-translations-l10n fonts-dejavu-core
+# Building and opening the window: the compiler, CMake, Qt with its German texts, a font.
+turing_packages_run=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
+
+# The quick test loop adds the test and benchmark libraries and Qt's private API (the
+# accessibility tests switch the platform's accessibility on through it).
+turing_packages_quick=("${turing_packages_run[@]}" libgtest-dev libbenchmark-dev
+  qt6-base-private-dev)
+
+# Every Linux test adds the tools of the format, tidy, install, package and screen-reader checks.
+turing_packages_build=("${turing_packages_quick[@]}" clang clang-format clang-tidy
   desktop-file-utils appstream dpkg-dev man-db lintian debootstrap
   orca xvfb xdotool dbus-daemon at-spi2-core openbox x11-utils)
 

@@ -5,13 +5,24 @@
 # the format and clang-tidy on our sources; then runs the engine's fuzz target for 30 seconds
 # where clang has libFuzzer; then builds the Windows program (and, once, the Qt it needs) and
 # runs its tests under Wine. Warnings in our code are errors.
+#
+# With --quick: only the optimised build and its tests that neither time anything nor need a
+# display, Orca, an install or Wine; the contributor's loop between changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
-ensure_packages "${turing_packages_build[@]}" "${turing_packages_windows[@]}"
-
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+
+if [ "${1:-}" = --quick ]; then
+  ensure_packages "${turing_packages_quick[@]}"
+  cmake --preset release
+  cmake --build --preset release -j "$jobs"
+  ctest --preset release -j "$jobs" -LE 'timing|install|orca|windows_platform'
+  exit 0
+fi
+
+ensure_packages "${turing_packages_build[@]}" "${turing_packages_windows[@]}"
 
 echo "== optimised build =="
 cmake --preset release
