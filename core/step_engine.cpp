@@ -28,7 +28,7 @@ constexpr std::int32_t kExactBatch = 8;
 
 }  // namespace
 
-struct StepEngine::State {
+struct StepEngine::Impl {
   EngineOptions options;
   BlockMemo memo;
   BlockWindowMachine blocks{memo};
@@ -72,7 +72,7 @@ struct StepEngine::State {
   }
 };
 
-StepEngine::StepEngine() : state_(std::make_unique<State>()) {}
+StepEngine::StepEngine() : impl_(std::make_unique<Impl>()) {}
 StepEngine::~StepEngine() = default;
 
 void StepEngine::SetOptions(const EngineOptions& options) {
@@ -82,23 +82,23 @@ void StepEngine::SetOptions(const EngineOptions& options) {
                       std::to_string(engine::kMinBlockSize) + " bis " +
                       std::to_string(engine::kMaxBlockSize) + ".");
   }
-  state_->options = options;
+  impl_->options = options;
 }
 
-const EngineOptions& StepEngine::Options() const { return state_->options; }
+const EngineOptions& StepEngine::Options() const { return impl_->options; }
 
 EngineStats StepEngine::Stats() const {
-  const State& s = *state_;
+  const Impl& s = *impl_;
   return {s.chooser.Trials(),    s.chooser.Chosen(), s.memo.Generation(), s.blocks.BlockSteps(),
           s.blocks.ChainSteps(), s.compiled_steps,   s.exact_steps};
 }
 
 void StepEngine::SetClock(engine::EngineClock* clock) {
-  state_->clock = clock != nullptr ? clock : &engine::SteadyEngineClock();
+  impl_->clock = clock != nullptr ? clock : &engine::SteadyEngineClock();
 }
 
 void StepEngine::Reset() {
-  State& s = *state_;
+  Impl& s = *impl_;
   s.memo.Clear();
   s.blocks.Reset();
   s.chooser.Reset();
@@ -107,14 +107,14 @@ void StepEngine::Reset() {
 }
 
 void StepEngine::SetMemoGeneration(std::uint32_t generation) {
-  state_->memo.SetGeneration(generation);
+  impl_->memo.SetGeneration(generation);
 }
 
 RunResult StepEngine::Run(const CellReader& rules, std::int32_t max_steps) {
   RunResult result;
   if (max_steps <= 0) return result;
   // A few steps cost less read cell by cell than compiling all twelve cells.
-  State& s = *state_;
+  Impl& s = *impl_;
   if (max_steps <= kExactBatch) {
     const std::int64_t before = StepCount;
     result = RunStepsPlain(rules, max_steps);
@@ -161,9 +161,6 @@ namespace {
 // Made at program start, so that no batch allocates, not even the first.
 [[maybe_unused]] StepEngine& default_engine_at_start = DefaultEngine();
 }  // namespace
-
-void SetEngineOptions(const EngineOptions& options) { DefaultEngine().SetOptions(options); }
-EngineOptions GetEngineOptions() { return DefaultEngine().Options(); }
 
 RunResult RunStepsUpTo(const CellReader& rules, std::int32_t max_steps) {
   return DefaultEngine().Run(rules, max_steps);

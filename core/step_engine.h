@@ -64,10 +64,11 @@ class StepEngine {
   void Reset();
 
  private:
-  struct State;
-  std::unique_ptr<State> state_;
+  struct Impl;  // the memo, the block machine, the chooser and the counters
+  std::unique_ptr<Impl> impl_;
 };
 
+// The window's engine, behind RunSteps and RunStepsUpTo; tests and the benchmark make their own.
 StepEngine& DefaultEngine();
 
 // Runs at most StepsPerTick steps with the rules read from `rules`; true if the batch ended
@@ -79,9 +80,5 @@ StepEngine& DefaultEngine();
 // The same for at most max_steps steps, so that a caller can run one long batch in parts: the
 // result tells whether the part ended at a halt and how many steps it made.
 [[nodiscard]] RunResult RunStepsUpTo(const CellReader& rules, std::int32_t max_steps);
-
-// The default engine's options, for the tests and the benchmark, which compare the paths.
-void SetEngineOptions(const EngineOptions& options);
-EngineOptions GetEngineOptions();
 
 }  // namespace turing
