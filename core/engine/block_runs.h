@@ -157,8 +157,10 @@ class BlockRuns {
     const std::int64_t behind = dir > 0 ? from - K : from + 1;
     for (Run& r : runs_) {
       if (!r.pending || behind >= r.end || behind + K <= r.begin) continue;
-      // On the grid the block lies in the run; its cells are written, the rest stays pending.
-      if (behind >= r.begin && behind + K <= r.end) {
+      // A block on the run's grid inside it: its cells are written, the rest stays pending.
+      // Off the grid (the engine never scans from there) the pattern does not line up with it,
+      // and the whole run is written out.
+      if (behind >= r.begin && behind + K <= r.end && (behind - r.begin) % K == 0) {
         StoreBits<K>(tape_ + behind, r.bits);
       } else {
         WriteOut(r);

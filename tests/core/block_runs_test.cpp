@@ -50,7 +50,7 @@ void RunRandomOperations(std::uint32_t seed) {
     const std::int64_t i = 1 + below(kBlocks - 2);
     const std::uint32_t bits = patterns[below(4)];
     const std::string where = "op " + std::to_string(op) + " block " + std::to_string(i);
-    switch (below(5)) {
+    switch (below(6)) {
       case 0:
         runs.Store(block(i), bits);
         WriteBlocks<K>(expected, block(i), block(i + 1), bits);
@@ -65,6 +65,19 @@ void RunRandomOperations(std::uint32_t seed) {
         std::uint32_t got = 0;
         ASSERT_TRUE(runs.Read(block(i), got)) << where;
         ASSERT_EQ(got, BitsAt<K>(expected, block(i))) << where;
+        break;
+      }
+      case 3: {
+        // A scan from off the grid: the block behind it may lie partly in a pending run,
+        // which is then written out whole.
+        const int dir = below(2) == 0 ? 1 : -1;
+        const std::int64_t from = block(i) + below(K);
+        const std::int64_t room = dir > 0 ? static_cast<std::int64_t>(length) - from : from + 1;
+        const std::int64_t open = runs.PrepareScan(from, dir, std::min<std::int64_t>(room, 30));
+        for (std::int64_t n = -K; n < open; ++n) {
+          const auto x = static_cast<std::size_t>(from + dir * n);
+          ASSERT_EQ(tape[x], expected[x]) << where << " off the grid, open " << open;
+        }
         break;
       }
       default: {
