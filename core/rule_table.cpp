@@ -9,14 +9,9 @@
 #include "core/turing_error.h"
 
 namespace turing {
-namespace {
-
-// "Zustand Z1, Zeichen 0": the cell's place as its row and column headers name it.
-std::string CellName(std::uint8_t symbol, std::uint8_t state) {
+std::string CellName(int symbol, int state) {
   return "Zustand Z" + std::to_string(state) + ", Zeichen " + std::to_string(symbol);
 }
-
-}  // namespace
 
 void ThrowNoRule(std::string_view text, std::uint8_t symbol, std::uint8_t state) {
   if (symbol >= kTableColumns - 1) {

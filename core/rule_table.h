@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/cell_reader.h"
@@ -44,5 +45,9 @@ struct TMachineAction {
 // Writes the busy-beaver program and the header texts: row 0, then rows 1 to 6, each from
 // column 0 to column 2.
 void FillDefaultProgram(CellWriter& cells);
+
+// "Zustand Z1, Zeichen 0": a rule cell's place as the grid's headers name it, in messages and
+// for the screen reader alike.
+std::string CellName(int symbol, int state);
 
 }  // namespace turing

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
+#include "core/rule_table.h"
 #include "widgets/grid_delegate.h"
 #include "widgets/grid_model.h"
 #include "widgets/latin1_text.h"
@@ -54,8 +55,8 @@ void TStringGrid::NotifyAccessible(QAccessible::Event type, const QModelIndex& i
 }
 
 QString TStringGrid::CellPlace(int column, int row) const {
-  return FromLatin1(CellText(0, row)) + QStringLiteral(", Zeichen ") +
-         FromLatin1(CellText(column, 0));
+  // Column 1 is the symbol "0", row 1 the state Z0.
+  return FromLatin1(turing::CellName(column - 1, row - 1));
 }
 
 QString TStringGrid::EditorName() const {
