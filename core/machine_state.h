@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/tape_length.h"
+
 namespace turing {
 
-inline constexpr std::int32_t kTapeLength = 100000;
 inline constexpr std::int32_t kHeadStart = 50000;
 
 // Module-level machine data; it lives from program start to program end.

@@ -21,7 +21,12 @@ namespace {
 
 using engine::BlockMemo;
 using engine::BlockWindowMachine;
+using engine::CompiledRules;
+using engine::CompileRules;
+using engine::kCompiledStates;
+using engine::LoopStop;
 using engine::PathChooser;
+using engine::RunCompiled;
 
 // Batches of at most this many steps take exact steps only.
 constexpr std::int32_t kExactBatch = 8;

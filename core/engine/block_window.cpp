@@ -9,7 +9,7 @@
 
 #include "core/engine/block_runs.h"
 #include "core/engine/run_scan.h"
-#include "core/machine_state.h"
+#include "core/tape_length.h"
 
 namespace turing::engine {
 namespace {

@@ -4,9 +4,9 @@
 #include <cassert>
 
 #include "core/engine/run_scan.h"
-#include "core/machine_state.h"
+#include "core/tape_length.h"
 
-namespace turing {
+namespace turing::engine {
 
 LoopStop RunCompiled(const CompiledRules& rules, bool cross_runs, char* tape, MachineRegisters& m,
                      std::uint32_t& budget) {
@@ -59,4 +59,4 @@ LoopStop RunCompiled(const CompiledRules& rules, bool cross_runs, char* tape, Ma
   return stop;
 }
 
-}  // namespace turing
+}  // namespace turing::engine

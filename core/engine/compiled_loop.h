@@ -6,7 +6,7 @@
 #include "core/engine/compiled_rules.h"
 #include "core/exact_step.h"
 
-namespace turing {
+namespace turing::engine {
 
 enum class LoopStop : std::uint8_t {
   kBudget,  // the budget is spent
@@ -21,4 +21,4 @@ enum class LoopStop : std::uint8_t {
 LoopStop RunCompiled(const CompiledRules& rules, bool cross_runs, char* tape, MachineRegisters& m,
                      std::uint32_t& budget);
 
-}  // namespace turing
+}  // namespace turing::engine

@@ -5,7 +5,7 @@
 
 #include "core/rule_table.h"
 
-namespace turing {
+namespace turing::engine {
 
 CompiledRules CompileRules(const CellReader& rules) {
   CompiledRules compiled;
@@ -32,4 +32,4 @@ CompiledRules CompileRules(const CellReader& rules) {
   return compiled;
 }
 
-}  // namespace turing
+}  // namespace turing::engine

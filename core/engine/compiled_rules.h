@@ -6,7 +6,7 @@
 
 #include "core/cell_reader.h"
 
-namespace turing {
+namespace turing::engine {
 
 // Z0 to Z5, one per rule row of the table (row 0 names the symbols); states 6 to 9 have no row.
 inline constexpr int kCompiledStates = kTableRows - 1;
@@ -41,4 +41,4 @@ struct CompiledRules {
 // to kFail; so does a rule into a state 6 to 9, whose next step can only fail.
 CompiledRules CompileRules(const CellReader& rules);
 
-}  // namespace turing
+}  // namespace turing::engine

@@ -7,10 +7,8 @@
 #include <emmintrin.h>
 #endif
 
-namespace turing {
+namespace turing::engine {
 namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 
 std::uint64_t Load8(const char* p) {
   std::uint64_t word;
@@ -109,4 +107,4 @@ void FillPeriodic(char* p, const char* repeated, std::uint32_t period, std::uint
   std::memcpy(p, repeated, left);
 }
 
-}  // namespace turing
+}  // namespace turing::engine

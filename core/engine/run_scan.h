@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
-namespace turing {
+namespace turing::engine {
+
+// The byte 1 in each of a word's 8 bytes: a cell's value spread over a word of cells.
+inline constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 
 // The number of consecutive cells holding `symbol`, starting at p and going in direction dir
 // (+1 right, -1 left), at most limit. Reads only the limit cells from p on in that direction.
@@ -23,4 +26,4 @@ std::uint32_t PeriodicLength(const char* p, int dir, std::uint32_t period, std::
 inline constexpr std::uint32_t kRepeatedPattern = 32;
 void FillPeriodic(char* p, const char* repeated, std::uint32_t period, std::uint32_t count);
 
-}  // namespace turing
+}  // namespace turing::engine

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-namespace turing {
+namespace turing::engine {
 namespace {
 
 std::uint32_t NaiveRunLength(const char* p, int dir, char symbol, std::uint32_t limit) {
@@ -99,4 +99,4 @@ TEST(RunScan, FillPeriodicWritesExactlyTheCopies) {
 }
 
 }  // namespace
-}  // namespace turing
+}  // namespace turing::engine
