@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <string>
 
 #include "core/engine/block_memo.h"
@@ -14,7 +15,6 @@
 #include "core/engine/path_chooser.h"
 #include "core/engine/run_scan.h"
 #include "core/machine_state.h"
-#include "core/turing_error.h"
 
 namespace turing {
 namespace {
@@ -82,10 +82,11 @@ StepEngine::~StepEngine() = default;
 
 void StepEngine::SetOptions(const EngineOptions& options) {
   const int k = options.block_size;
-  if (k != -1 && k != 0 && (k < engine::kMinBlockSize || k > engine::kMaxBlockSize)) {
-    throw TuringError("Blockgröße " + std::to_string(k) + " wird nicht unterstützt: -1, 0 oder " +
-                      std::to_string(engine::kMinBlockSize) + " bis " +
-                      std::to_string(engine::kMaxBlockSize) + ".");
+  if (k != EngineOptions::kNoBlocks && k != EngineOptions::kChosenBlocks &&
+      (k < engine::kMinBlockSize || k > engine::kMaxBlockSize)) {
+    throw std::invalid_argument("block size " + std::to_string(k) + ": -1, 0 or " +
+                                std::to_string(engine::kMinBlockSize) + " to " +
+                                std::to_string(engine::kMaxBlockSize));
   }
   impl_->options = options;
 }

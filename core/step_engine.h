@@ -19,10 +19,14 @@ inline constexpr std::uint32_t kBlockBatchMinimum = 4096;
 
 // Which fast paths the engine may take; the results are the same whichever it takes.
 struct EngineOptions {
+  // The block_size of an engine that chooses the size, and whether blocks pay at all.
+  static constexpr int kChosenBlocks = 0;
+  // The block_size of an engine that never runs blocks.
+  static constexpr int kNoBlocks = -1;
+
   bool cross_runs = true;
-  // 0: the engine chooses the block size and whether blocks pay; -1: no blocks; 2 to 16:
-  // always blocks of that size.
-  int block_size = 0;
+  // kChosenBlocks, kNoBlocks, or a fixed size from 2 to 16 (kMinBlockSize to kMaxBlockSize).
+  int block_size = kChosenBlocks;
 };
 
 // What the chooser did and which paths the steps took, for the tests and the benchmark. The
@@ -51,7 +55,8 @@ class StepEngine {
   // and how many steps it made. Errors as RunSteps.
   [[nodiscard]] RunResult Run(const CellReader& rules, std::int32_t max_steps);
 
-  // Throws TuringError for a block size other than -1, 0 and 2 to 16.
+  // Throws std::invalid_argument for a block size that is none of those above: a mistake in
+  // the calling code, not in the user's input.
   void SetOptions(const EngineOptions& options);
   const EngineOptions& Options() const;
   EngineStats Stats() const;

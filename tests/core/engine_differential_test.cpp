@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -233,7 +234,7 @@ TEST(EngineDifferential, CountPassesThe32BitBoundaries) {
 TEST(EngineOptions, BlockSizesOutsideTheRangeAreRefused) {
   StepEngine engine;
   for (const int k : {-2, 1, 17, 1000}) {
-    EXPECT_THROW(engine.SetOptions({true, k}), TuringError) << k;
+    EXPECT_THROW(engine.SetOptions({true, k}), std::invalid_argument) << k;
   }
   for (const int k : {-1, 0, 2, 16}) EXPECT_NO_THROW(engine.SetOptions({true, k})) << k;
   EXPECT_EQ(engine.Options().block_size, 16);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "core/cell_table.h"
@@ -17,6 +18,11 @@
 
 namespace turing {
 namespace {
+
+// The message of the error one batch raised; none if it raised none.
+std::optional<std::string> BatchError(const CellReader& rules) {
+  return RunCatching([&] { return RunStepsUpTo(rules, StepsPerTick); }).error;
+}
 
 // The busy beaver halts after its start step plus 2,133,492 steps, leaving 1915 ones.
 const std::int64_t kDefaultHaltSteps = known::kDefault.steps;
@@ -153,12 +159,7 @@ TEST_F(StepEngine, FailingStepChangesNothingAndEarlierStepsStand) {
     ResetMachine();
     rules.SetCellText(1, 2, c.rule);
     StepsPerTick = 10;
-    try {
-      static_cast<void>(RunSteps(rules));
-      ADD_FAILURE() << "no error for '" << c.rule << "'";
-    } catch (const TuringError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_EQ(BatchError(rules), std::optional<std::string>(c.message)) << c.rule;
     EXPECT_EQ(StepCount, 1);  // the start step stands, the failing one is not counted
     EXPECT_EQ(State, 1);
     EXPECT_EQ(HeadPos, 50000);
@@ -169,12 +170,8 @@ TEST_F(StepEngine, FailingStepChangesNothingAndEarlierStepsStand) {
 TEST_F(StepEngine, StateWithoutARowFailsAtItsFirstStep) {
   rules.SetCellText(1, 2, "1,6,R");
   StepsPerTick = 10;
-  try {
-    static_cast<void>(RunSteps(rules));
-    ADD_FAILURE() << "no error";
-  } catch (const TuringError& e) {
-    EXPECT_EQ(e.message(), "Für den Zustand Z6 hat die Turing-Tafel keine Zeile.");
-  }
+  EXPECT_EQ(BatchError(rules),
+            std::optional<std::string>("Für den Zustand Z6 hat die Turing-Tafel keine Zeile."));
   EXPECT_EQ(StepCount, 2);
   EXPECT_EQ(State, 6);
   EXPECT_EQ(HeadPos, 50001);
@@ -183,12 +180,7 @@ TEST_F(StepEngine, StateWithoutARowFailsAtItsFirstStep) {
 TEST_F(StepEngine, NonDigitTapeSymbolFails) {
   rules.SetCellText(1, 1, "a,1,S");  // writes a letter and stays on it
   StepsPerTick = 3;
-  try {
-    static_cast<void>(RunSteps(rules));
-    ADD_FAILURE() << "no error";
-  } catch (const TuringError& e) {
-    EXPECT_STREQ(e.what(), "'a' ist kein gültiger Integerwert");
-  }
+  EXPECT_EQ(BatchError(rules), std::optional<std::string>("'a' ist kein gültiger Integerwert"));
   EXPECT_EQ(StepCount, 1);
   EXPECT_EQ(TapeCell(50000), 'a');
 }
@@ -208,12 +200,7 @@ TEST_F(StepEngine, HeadStopsAtBothEndsOfTheTape) {
     rules.SetCellText(1, 1, c.rule);
     rules.SetCellText(1, 2, c.rule);
     StepsPerTick = 2 * kTapeLength;
-    try {
-      static_cast<void>(RunSteps(rules));
-      ADD_FAILURE() << "no error for " << c.rule;
-    } catch (const TuringError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    EXPECT_EQ(BatchError(rules), std::optional<std::string>(c.message)) << c.rule;
     EXPECT_EQ(HeadPos, c.end);
     EXPECT_EQ(TapeCell(c.end), '0');  // the refused step wrote nothing
     EXPECT_EQ(StepCount, std::abs(c.end - kHeadStart));
