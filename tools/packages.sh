@@ -18,9 +18,10 @@ turing_packages_build=("${turing_packages_quick[@]}" clang clang-format clang-ti
   orca xvfb xdotool dbus-daemon at-spi2-core openbox x11-utils)
 
 # The Windows program: the mingw-w64 cross compiler, Ninja, Wine to run its tests, NSIS and zip
-# for what a Windows user downloads (Qt itself is cross-built from Debian's source package).
+# for what a Windows user downloads (Qt itself is cross-built from Debian's source package), and
+# ImageMagick, with which the outside check sees the window change when the machine runs.
 turing_packages_windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools ninja-build wine wine64 nsis
-  zip xz-utils)
+  zip xz-utils imagemagick)
 
 ensure_packages() {
   local missing=()
