@@ -1,5 +1,6 @@
-// Random rule texts and batch sizes: whatever the cells hold, the machine stays on its tape and a
-// failing batch changes nothing beyond the steps it completed.
+// Random rule texts and batch sizes, some long enough for the block machine and its chooser:
+// whatever the cells hold, the machine stays on its tape and a failing batch changes nothing
+// beyond the steps it completed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "core/rule_table.h"
 #include "core/step_engine.h"
 #include "core/turing_error.h"
+#include "tests/support/scripted_clocks.h"
 
 namespace turing {
 namespace {
@@ -30,6 +32,11 @@ TEST(StepEngineFuzz, RandomCellsNeverLeaveTheTape) {
   };
 
   CellTable rules;
+  // One engine for the whole test, its chooser timed by a seeded clock, so that a failure
+  // reproduces from the seed.
+  StepEngine engine;
+  scripted::SeededClock clock(20261219);
+  engine.SetClock(&clock);
   int errors = 0;
   for (int program = 0; program < 200; ++program) {
     FillDefaultProgram(rules);
@@ -43,11 +50,13 @@ TEST(StepEngineFuzz, RandomCellsNeverLeaveTheTape) {
       if (rng() % 10 == 0)
         rules.SetCellText(static_cast<int>(1 + rng() % 2), static_cast<int>(1 + rng() % 6),
                           random_text());
-      StepsPerTick = static_cast<std::int32_t>(rng() % 4000) - 100;
+      // Mostly short batches, one in eight long enough for blocks.
+      const std::int32_t steps = rng() % 8 == 0 ? static_cast<std::int32_t>(4096 + rng() % 300000)
+                                                : static_cast<std::int32_t>(rng() % 4000) - 100;
       const std::int64_t count_before = StepCount;
       bool failed = false;
       try {
-        static_cast<void>(RunSteps(rules));
+        static_cast<void>(engine.Run(rules, steps));
       } catch (const TuringError&) {
         failed = true;
         ++errors;
@@ -63,8 +72,7 @@ TEST(StepEngineFuzz, RandomCellsNeverLeaveTheTape) {
         const std::int32_t head = HeadPos;
         const std::uint8_t state = State;
         const std::int64_t count = StepCount;
-        StepsPerTick = 1;
-        EXPECT_THROW(static_cast<void>(RunSteps(rules)), TuringError);
+        EXPECT_THROW(static_cast<void>(engine.Run(rules, 1)), TuringError);
         ASSERT_EQ(Tape, tape);
         ASSERT_EQ(HeadPos, head);
         ASSERT_EQ(State, state);
@@ -73,7 +81,8 @@ TEST(StepEngineFuzz, RandomCellsNeverLeaveTheTape) {
       }
     }
   }
-  EXPECT_GT(errors, 0);  // the random texts did reach the failure paths
+  EXPECT_GT(errors, 0);                       // the random texts did reach the failure paths
+  EXPECT_GT(engine.Stats().block_steps, 0U);  // and the long batches the block machine
 }
 
 }  // namespace
