@@ -95,8 +95,9 @@ const EngineOptions& StepEngine::Options() const { return impl_->options; }
 
 EngineStats StepEngine::Stats() const {
   const Impl& s = *impl_;
-  return {s.chooser.Trials(),    s.chooser.Chosen(), s.memo.Generation(), s.blocks.BlockSteps(),
-          s.blocks.ChainSteps(), s.compiled_steps,   s.exact_steps};
+  return {s.chooser.Trials(),    s.chooser.Chosen(),       s.memo.Generation(),
+          s.blocks.BlockSteps(), s.blocks.ChainSteps(),    s.compiled_steps,
+          s.exact_steps,         s.blocks.SimulatedSteps()};
 }
 
 void StepEngine::SetClock(engine::EngineClock* clock) {

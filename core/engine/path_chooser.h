@@ -45,7 +45,6 @@ class PathChooser {
   std::uint64_t Trials() const { return trials_; }
   int Chosen() const { return chosen_; }
   bool Choosing() const { return trial_ < RoundSize(); }
-  std::uint64_t Round() const { return round_; }
 
  private:
   struct Cost {

@@ -69,6 +69,32 @@ TEST(EnginePaths, AShortBatchTakesExactStepsAndASmallOneTheCompiledLoop) {
   EXPECT_EQ(s.compiled_steps + s.exact_steps, 4008U);
 }
 
+TEST(EnginePaths, FillingTheMemoIsCountedAndAResetEngineIsAFreshOne) {
+  CellTable rules;
+  known::Load(known::kChampion, rules);
+  const auto run = [&](StepEngine& engine) {
+    ResetMachine();
+    scripted::SeededClock clock(5);
+    engine.SetClock(&clock);
+    EXPECT_EQ(engine.Run(rules, 1 << 22).steps, 1 << 22);
+    engine.SetClock(nullptr);
+    return engine.Stats();
+  };
+  StepEngine fresh;
+  const EngineStats first = run(fresh);
+  EXPECT_GT(first.simulated_steps, 0U);
+  EXPECT_LT(first.simulated_steps, first.block_steps);
+  StepEngine reused;
+  run(reused);
+  reused.Reset();
+  const EngineStats again = run(reused);
+  EXPECT_EQ(again.trials, first.trials);
+  EXPECT_EQ(again.chosen_block_size, first.chosen_block_size);
+  EXPECT_EQ(again.memo_generation, first.memo_generation);
+  EXPECT_EQ(again.block_steps, first.block_steps);
+  EXPECT_EQ(again.simulated_steps, first.simulated_steps);
+}
+
 TEST(EnginePaths, TheSameClockGivesTheSameChoices) {
   const known::Machine& m = CorpusMachine("period 5 2");
   CellTable rules;
