@@ -60,8 +60,7 @@ class BlockMemo {
   // cleared once and counting starts again.
   void NewGeneration() {
     if (generation_ == kLastGeneration) {
-      slots_.fill(Slot{});
-      generation_ = 1;
+      Clear();
     } else {
       ++generation_;
     }

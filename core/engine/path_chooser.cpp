@@ -36,9 +36,9 @@ constexpr std::int64_t kProbeCells = 256;
 }  // namespace
 
 int BlockSizeForPeriod(int period) {
-  if (period < 2 || period > 16) return 0;
+  if (period < kMinBlockSize || period > kMaxBlockSize) return 0;
   int best = 0;
-  for (int k = period; k <= 16; k += period) {
+  for (int k = period; k <= kMaxBlockSize; k += period) {
     if (best == 0 || std::abs(k - 12) < std::abs(best - 12)) best = k;
   }
   return best;
@@ -46,7 +46,7 @@ int BlockSizeForPeriod(int period) {
 
 int TapePeriodNear(const char* tape, std::int64_t length, std::int64_t head) {
   const auto period_of = [&](std::int64_t from, std::int64_t to) {
-    for (std::int64_t p = 1; p <= 16; ++p) {
+    for (std::int64_t p = 1; p <= kMaxBlockSize; ++p) {
       if (to - from < std::max<std::int64_t>(3 * p, 24)) return 0;
       bool holds = true;
       for (std::int64_t i = from; i + p < to && holds; ++i) holds = tape[i] == tape[i + p];
@@ -65,7 +65,7 @@ int TapePeriodNear(const char* tape, std::int64_t length, std::int64_t head) {
   if (left <= 1) return right;
   if (right <= 1) return left;
   const int both = std::lcm(left, right);
-  return both <= 16 ? both : left;
+  return both <= kMaxBlockSize ? both : left;
 }
 
 void PathChooser::Use(const CompiledRules& rules) {
@@ -98,15 +98,14 @@ void PathChooser::Use(const CompiledRules& rules) {
 
 void PathChooser::Remember() {
   if (!have_best_ && !have_previous_) return;
-  for (Remembered& r : remembered_) {
-    if (r.used && r.rules == rules_) {
-      r = {rules_, chosen_, round_, have_best_ ? best_ : previous_best_, true};
-      return;
-    }
+  // The rule set's own entry if it has one, else the oldest.
+  auto slot = std::find_if(remembered_.begin(), remembered_.end(),
+                           [&](const Remembered& r) { return r.used && r.rules == rules_; });
+  if (slot == remembered_.end()) {
+    slot = remembered_.begin() + static_cast<std::ptrdiff_t>(next_remembered_);
+    next_remembered_ = (next_remembered_ + 1) % kRemembered;
   }
-  remembered_[next_remembered_] = {rules_, chosen_, round_, have_best_ ? best_ : previous_best_,
-                                   true};
-  next_remembered_ = (next_remembered_ + 1) % kRemembered;
+  *slot = {rules_, chosen_, round_, have_best_ ? best_ : previous_best_, true};
 }
 
 PathChooser::Stretch PathChooser::Next() {
