@@ -8,8 +8,8 @@
 namespace turing::engine {
 namespace {
 
-// The first round tries the likeliest sizes only, as a run may be short (and a multiple of the
-// tape's period as a fifth); the next ones all.
+// The first round tries the likeliest sizes only, as a run may be short (one more on a
+// periodic tape); the next ones all.
 constexpr std::size_t kFirstRoundSize = 4;
 // A trial also lasts at least 20 µs, and a stretch grows until it lasts 5 µs, so that the
 // clock's own cost does not decide.
@@ -45,12 +45,17 @@ int BlockSizeForPeriod(int period) {
 }
 
 int TapePeriodNear(const char* tape, std::int64_t length, std::int64_t head) {
+  // A period holds where at most one cell pair in twenty differs: the cells the machine is
+  // rewriting near the head do not hide it.
   const auto period_of = [&](std::int64_t from, std::int64_t to) {
     for (std::int64_t p = 1; p <= kMaxBlockSize; ++p) {
       if (to - from < std::max<std::int64_t>(3 * p, 24)) return 0;
-      bool holds = true;
-      for (std::int64_t i = from; i + p < to && holds; ++i) holds = tape[i] == tape[i + p];
-      if (holds) return static_cast<int>(p);
+      const std::int64_t allowed = (to - from - p) / 20;
+      std::int64_t differ = 0;
+      for (std::int64_t i = from; i + p < to && differ <= allowed; ++i) {
+        differ += tape[i] != tape[i + p] ? 1 : 0;
+      }
+      if (differ <= allowed) return static_cast<int>(p);
     }
     return 0;
   };
@@ -88,7 +93,8 @@ void PathChooser::Use(const CompiledRules& rules) {
     previous_best_ = r.best;
     have_best_ = true;
     have_previous_ = true;
-    trial_ = kCandidates.size();
+    order_size_ = kCandidates.size();
+    trial_ = order_size_;
     chosen_left_ = kShortestRound;
     return;
   }
@@ -122,17 +128,23 @@ void PathChooser::SetTapePeriod(int period) {
   wants_period_ = false;
   const int k = BlockSizeForPeriod(period);
   if (k == 0) return;
-  // Moved to the first place not yet tried, so that the first round tries it too.
-  auto at = std::find(order_.begin(), order_.end(), k);
-  const auto first_open = order_.begin() + static_cast<std::ptrdiff_t>(trial_);
-  if (at < first_open) return;
-  std::rotate(first_open, at, at + 1);
+  // Of the sizes not tried yet, the multiples of the period stay, the one for it first and no
+  // blocks last; the size chosen so far stays too, so that a round always has it to go on.
+  const auto open = order_.begin() + static_cast<std::ptrdiff_t>(trial_);
+  auto end = std::remove_if(open, order_.begin() + static_cast<std::ptrdiff_t>(order_size_),
+                            [&](int size) { return size % period != 0 && size != chosen_; });
+  const auto none = std::find(open, end, 0);
+  if (none != end) std::rotate(none, none + 1, end);
+  const auto at = std::find(open, end, k);
+  if (at != end) std::rotate(open, at, at + 1);
+  order_size_ = static_cast<std::size_t>(end - order_.begin());
   if (round_ == 0) extra_first_ = true;
+  SkipDropped();
 }
 
 std::size_t PathChooser::RoundSize() const {
-  if (round_ != 0) return kCandidates.size();
-  return kFirstRoundSize + (extra_first_ ? 1 : 0);
+  if (round_ != 0) return order_size_;
+  return std::min(kFirstRoundSize + (extra_first_ ? 1 : 0), order_size_);
 }
 
 // The first round is short, as many runs are; later ones are more patient, as machines whose
@@ -194,8 +206,8 @@ void PathChooser::NextCandidate() {
   ++trial_;
   SkipDropped();
   StartCandidate();
-  // After the first round's four sizes, one more where the tape shows a period by now.
-  if (round_ == 0 && trial_ == kFirstRoundSize && !extra_first_) wants_period_ = true;
+  // After the first trial the tape is written enough to show its period.
+  if (round_ == 0 && trial_ == 1) wants_period_ = true;
   if (Choosing()) return;
   // The round is over: the chosen size's share, from its own speed.
   const std::uint64_t share = kRoundShare << std::min<std::uint64_t>(round_, 4);
@@ -219,6 +231,7 @@ void PathChooser::StartRound() {
   trial_ = 0;
   extra_first_ = false;
   order_ = kCandidates;
+  order_size_ = kCandidates.size();
   wants_period_ = round_ != 0;
   SkipDropped();
   StartCandidate();

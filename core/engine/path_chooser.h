@@ -22,9 +22,10 @@ class PathChooser {
     bool timed = false;  // whether Account wants the time it took
   };
 
-  // Every candidate: no blocks, then the block sizes in the order a first round tries them.
+  // Every candidate (0: no blocks) in the order a round tries them: 8 first, as it also fits
+  // tapes of period 2 and 4 and its first steps write the tape that the period probe reads.
   static constexpr std::array<int, kMaxBlockSize - kMinBlockSize + 2> kCandidates{
-      0, 8, 16, 4, 12, 6, 10, 14, 2, 9, 3, 5, 7, 11, 13, 15};
+      8, 0, 16, 4, 12, 6, 10, 14, 2, 9, 3, 5, 7, 11, 13, 15};
 
   // Call before Next: rules other than the last ones start the choice again, or resume the
   // choice remembered for them.
@@ -35,7 +36,9 @@ class PathChooser {
   void Account(std::uint32_t steps, std::uint64_t ns);
 
   // The chooser wants the tape's period near the head (0: none up to 16) before its next
-  // stretch; a size that is a multiple of it is tried early.
+  // stretch: after a round's first trial, then at the start of each round. On a tape of
+  // period 2 or more, a round tries only the multiples of it (the one nearest 12 first), no
+  // blocks and the size chosen so far; the other sizes cut the repeating pattern apart.
   bool WantsTapePeriod() const { return wants_period_; }
   void SetTapePeriod(int period);
 
@@ -76,8 +79,10 @@ class PathChooser {
   Cost best_;
   Cost previous_best_;
   std::array<Cost, kMaxBlockSize + 1> last_cost_{};  // by block size, 0 for none
-  // The candidates in this round's order: a multiple of the tape's period moved up front.
+  // The candidates in this round's order, the first order_size_ of them: on a periodic tape,
+  // its multiples only.
   std::array<int, kCandidates.size()> order_ = kCandidates;
+  std::size_t order_size_ = kCandidates.size();
   int chosen_ = 0;
   bool known_ = false;
   bool warming_ = true;

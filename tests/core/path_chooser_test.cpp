@@ -173,20 +173,30 @@ TEST(PathChooserTest, ARuleChangeChoosesAgainAndChangingBackResumesTheEarlierCho
   EXPECT_TRUE(chooser.Next().timed);
 }
 
-TEST(PathChooserTest, OffersAMultipleOfTheTapesPeriodInTheFirstRound) {
+TEST(PathChooserTest, OnAPeriodicTapeTriesOnlyMultiplesOfThePeriod) {
   auto ns = AllAt(0.2);
   ns[10] = 0.01;
   PathChooser chooser;
   chooser.Use(RulesNamed(1));
-  const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 24, 5);
-  // The first round ends with the period's size: no blocks, 8, 16, 4, then 10.
+  const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 26, 5);
+  // 8 first, then the size for period 5, its other multiples and no blocks, in every round.
   std::vector<int> sizes;
   for (const int k : d.first_sizes) {
     if (sizes.empty() || sizes.back() != k) sizes.push_back(k);
   }
-  ASSERT_GE(sizes.size(), 5U);
-  EXPECT_EQ(sizes[4], 10);
+  ASSERT_GE(sizes.size(), 2U);
+  EXPECT_EQ(sizes[0], 8);
+  EXPECT_EQ(sizes[1], 10);
+  for (std::size_t i = 1; i < sizes.size(); ++i) {
+    EXPECT_EQ(sizes[i] % 5, 0) << "stretch " << i << " at size " << sizes[i];
+  }
+  for (int k = 1; k <= kMaxBlockSize; ++k) {
+    if (k % 5 != 0 && k != 8) {
+      EXPECT_EQ(d.steps_at[static_cast<std::size_t>(k)], 0U) << k;
+    }
+  }
   EXPECT_EQ(chooser.Chosen(), 10);
+  EXPECT_GE(d.Share(10), 0.9);
 }
 
 TEST(PathChooserTest, BlockSizeForATapesPeriod) {
@@ -231,6 +241,16 @@ TEST(PathChooserTest, TapePeriodNearTheHead) {
       {"periods 2 and 3: their lcm", repeat("10", 300) + repeat("110", 300), 300, 6},
       {"no period up to 16",
        "1101001000100001000001000000100000001000000001000000000100000000001" + blank, 30, 0},
+      {"period 4 with two cells near the head being rewritten",
+       [&] {
+         std::string t = repeat("1100", 600);
+         t[301] = '0';
+         t[303] = '1';
+         return t;
+       }(),
+       300, 4},
+      {"period 4 with every fifth period broken", repeat("1100110011001100111000000000", 600), 300,
+       0},
       {"the head at the tape's start", repeat("1100", 600), 0, 4},
       {"the head at the tape's end", repeat("1100", 600), 600, 4},
   };
