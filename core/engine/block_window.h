@@ -18,7 +18,7 @@ namespace turing::engine {
 inline constexpr int kMinBlockSize = 2;
 inline constexpr int kMaxBlockSize = 16;
 // A window that has not left after this many steps is left to the compiled loop.
-inline constexpr unsigned kWindowStepBound = 4096;
+inline constexpr unsigned kWindowStepBound = 0xFFFF;
 
 // The memo's layout holds exactly these limits: a window of two blocks in 32 bits, its steps in
 // 16, a partial transition's cell in the flags' 5 upper bits, and a key of 16 bits per block, 3

@@ -315,6 +315,45 @@ TEST(EngineDifferential, LongRunnersMatchThePlainEngine) {
   }
 }
 
+// Machines whose head never leaves a few cells: every window they meet reaches the step bound
+// and is remembered partial, in batches long enough for that, and the compiled loop takes over
+// between tries.
+TEST(EngineDifferential, WindowsThatNeverLeaveMatchThePlainEngine) {
+  constexpr std::int32_t kSteps = 400000;
+  const known::Machine machines[] = {
+      {"two cells back and forth",
+       {{{"0,1,S", "1,0,S"},
+         {"1,2,R", "0,2,R"},
+         {"1,1,L", "0,1,L"},
+         {"0,0,S", "0,0,S"},
+         {"0,0,S", "0,0,S"},
+         {"0,0,S", "0,0,S"}}},
+       kSteps},
+      {"three cells, the first one toggled",
+       {{{"0,1,S", "1,0,S"},
+         {"1,2,R", "0,2,R"},
+         {"0,3,R", "1,3,R"},
+         {"0,4,L", "1,4,L"},
+         {"0,1,L", "1,1,L"},
+         {"0,0,S", "0,0,S"}}},
+       kSteps},
+  };
+  CellTable rules;
+  for (const known::Machine& machine : machines) {
+    known::Load(machine, rules);
+    ResetMachine();
+    ASSERT_EQ(RunStepsPlain(rules, kSteps).steps, kSteps) << machine.name;
+    const MachineSnapshot expected = MachineSnapshot::Take();
+    for (const EngineOptions& o : kAllOptions) {
+      EngineFor engine(o, 3);
+      ResetMachine();
+      std::int32_t left = kSteps;
+      while (left > 0) left -= engine.Run(rules, std::min(left, 150000)).steps;
+      ASSERT_TRUE(MachineSnapshot::Take() == expected) << machine.name << " k=" << o.block_size;
+    }
+  }
+}
+
 TEST(EngineDifferential, KnownMachinesHaltWhereTheyShould) {
   CellTable rules;
   for (const known::Machine& a : {known::kDefault, known::kChampion}) {
