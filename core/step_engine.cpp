@@ -146,10 +146,10 @@ RunResult StepEngine::Run(const CellReader& rules, std::int32_t max_steps) {
       }
       const PathChooser::Stretch next = s.chooser.Next();
       const std::uint64_t before = m.count;
-      const std::uint64_t t0 = next.timed ? s.clock->NowNs() : 0;
+      const std::uint64_t t0 = s.clock->NowNs();
       result.halted =
           s.RunStretch(rules, compiled, next.block_size, tape, m, std::min(remaining, next.steps));
-      const std::uint64_t took = next.timed ? s.clock->NowNs() - t0 : 0;
+      const std::uint64_t took = s.clock->NowNs() - t0;
       const auto made = static_cast<std::uint32_t>(m.count - before);
       remaining -= made;
       s.chooser.Account(made, took);

@@ -27,9 +27,12 @@ constexpr std::uint64_t kHopeless = 64;
 constexpr std::uint64_t kClose = 6;
 // The chosen size runs for eight times as long as the round's trials took, twice that after
 // each next round, up to 16 rounds' worth; never less than 2^17 steps and never more than 2^28.
+// It is timed as it runs, in stretches from 2^17 steps doubling up to 2^24: a machine speeds up
+// as its tape grows, so that a share counted in steps at the trials' rate would be cut short.
 constexpr std::uint64_t kRoundShare = 8;
 constexpr std::uint64_t kShortestRound = 1U << 17;
 constexpr std::uint64_t kLongestRound = 1U << 28;
+constexpr std::uint64_t kLongestChosenStretch = 1U << 24;
 // The tape cells on each side of the head that the period probe reads.
 constexpr std::int64_t kProbeCells = 256;
 
@@ -95,7 +98,7 @@ void PathChooser::Use(const CompiledRules& rules) {
     have_previous_ = true;
     order_size_ = kCandidates.size();
     trial_ = order_size_;
-    chosen_left_ = kShortestRound;
+    Choose(0);
     return;
   }
   chosen_ = 0;
@@ -118,10 +121,18 @@ PathChooser::Stretch PathChooser::Next() {
   if (Choosing()) {
     std::uint64_t steps = stretch_;
     if (warming_) steps = std::min(steps, WarmSteps() - phase_.steps);
-    return {order_[trial_], static_cast<std::uint32_t>(steps), true};
+    return {order_[trial_], static_cast<std::uint32_t>(steps)};
   }
-  return {chosen_, static_cast<std::uint32_t>(std::min<std::uint64_t>(chosen_left_, 1U << 30)),
-          false};
+  const std::uint64_t steps = std::max(chosen_left_, chosen_stretch_);
+  return {chosen_, static_cast<std::uint32_t>(std::min(steps, kLongestRound - chosen_made_))};
+}
+
+void PathChooser::Choose(std::uint64_t share_ns) {
+  chosen_left_ = kShortestRound;
+  chosen_ns_left_ = share_ns;
+  chosen_made_ = 0;
+  chosen_stretch_ = kShortestRound;
+  have_chosen_cost_ = false;
 }
 
 void PathChooser::SetTapePeriod(int period) {
@@ -140,6 +151,7 @@ void PathChooser::SetTapePeriod(int period) {
   order_size_ = static_cast<std::size_t>(end - order_.begin());
   if (round_ == 0) extra_first_ = true;
   SkipDropped();
+  if (!Choosing()) Choose(0);
 }
 
 std::size_t PathChooser::RoundSize() const {
@@ -160,7 +172,17 @@ std::uint64_t PathChooser::TrialSteps() const {
 void PathChooser::Account(std::uint32_t steps, std::uint64_t ns) {
   if (!Choosing()) {
     chosen_left_ -= std::min<std::uint64_t>(chosen_left_, steps);
-    if (chosen_left_ == 0) {
+    chosen_ns_left_ -= std::min(chosen_ns_left_, ns);
+    chosen_made_ += steps;
+    chosen_stretch_ = std::min(2 * chosen_stretch_, kLongestChosenStretch);
+    // Its last long stretch is what it costs now, its windows whole: a trial's short stretches
+    // would cut the long windows of a counter short, and show a size that is as slow as plain
+    // steps.
+    if (steps >= kShortestRound) {
+      chosen_cost_ = Cost{std::max<std::uint64_t>(ns, 1), steps};
+      have_chosen_cost_ = true;
+    }
+    if ((chosen_left_ == 0 && chosen_ns_left_ == 0) || chosen_made_ >= kLongestRound) {
       ++round_;
       StartRound();
     }
@@ -209,11 +231,8 @@ void PathChooser::NextCandidate() {
   // After the first trial the tape is written enough to show its period.
   if (round_ == 0 && trial_ == 1) wants_period_ = true;
   if (Choosing()) return;
-  // The round is over: the chosen size's share, from its own speed.
-  const std::uint64_t share = kRoundShare << std::min<std::uint64_t>(round_, 4);
-  const Cost& rate = have_best_ ? best_ : previous_best_;
-  const std::uint64_t steps = share * round_ns_ * rate.steps / std::max<std::uint64_t>(rate.ns, 1);
-  chosen_left_ = std::clamp(steps, kShortestRound, kLongestRound);
+  // The round is over: the chosen size's share of time.
+  Choose((kRoundShare << std::min<std::uint64_t>(round_, 4)) * round_ns_);
 }
 
 void PathChooser::StartCandidate() {
@@ -233,8 +252,19 @@ void PathChooser::StartRound() {
   order_ = kCandidates;
   order_size_ = kCandidates.size();
   wants_period_ = round_ != 0;
+  // The size chosen so far is not tried again: what its last long stretch cost is the best to
+  // beat.
+  if (round_ != 0 && have_chosen_cost_) {
+    best_ = chosen_cost_;
+    have_best_ = true;
+    last_cost_[static_cast<std::size_t>(chosen_)] = chosen_cost_;
+    const auto at = std::find(order_.begin(), order_.end(), chosen_);
+    std::rotate(at, at + 1, order_.end());
+    --order_size_;
+  }
   SkipDropped();
   StartCandidate();
+  if (!Choosing()) Choose(0);  // nothing to try: the chosen size goes on
 }
 
 // Rounds but every fourth try again only the sizes close to the best in their last trial (and

@@ -19,7 +19,6 @@ class PathChooser {
   struct Stretch {
     int block_size = 0;
     std::uint32_t steps = 0;
-    bool timed = false;  // whether Account wants the time it took
   };
 
   // Every candidate (0: no blocks) in the order a round tries them: 8 first, as it also fits
@@ -31,8 +30,7 @@ class PathChooser {
   // choice remembered for them.
   void Use(const CompiledRules& rules);
   Stretch Next();
-  // The steps the stretch Next asked for made, and the nanoseconds they took (any value when
-  // the stretch was not timed).
+  // The steps the stretch Next asked for made, and the nanoseconds they took.
   void Account(std::uint32_t steps, std::uint64_t ns);
 
   // The chooser wants the tape's period near the head (0: none up to 16) before its next
@@ -68,12 +66,19 @@ class PathChooser {
   void StartRound();
   void SkipDropped();
   void Remember();
+  // The chosen size runs from here for at least kShortestRound steps and share_ns.
+  void Choose(std::uint64_t share_ns);
 
   std::uint64_t round_ = 0;
   std::size_t trial_ = 0;
   std::uint64_t stretch_ = 0;
   std::uint64_t round_ns_ = 0;
-  std::uint64_t chosen_left_ = 0;
+  std::uint64_t chosen_left_ = 0;     // steps the chosen size runs at least
+  std::uint64_t chosen_ns_left_ = 0;  // and nanoseconds
+  std::uint64_t chosen_made_ = 0;
+  std::uint64_t chosen_stretch_ = 0;
+  Cost chosen_cost_;  // of its last stretch of kShortestRound steps or more
+  bool have_chosen_cost_ = false;
   std::uint64_t trials_ = 0;
   Cost phase_;  // the candidate's warm-up or measurement so far
   Cost best_;

@@ -16,9 +16,9 @@ namespace turing::engine {
 namespace {
 
 // Nanoseconds per step at a block size (0: no blocks), given the steps made so far in all and
-// at that size.
-using CostProfile =
-    std::function<double(int size, std::uint64_t total_steps, std::uint64_t steps_at_size)>;
+// at that size, and the length of the stretch.
+using CostProfile = std::function<double(int size, std::uint64_t total_steps,
+                                         std::uint64_t steps_at_size, std::uint64_t stretch)>;
 
 CompiledRules RulesNamed(std::uint8_t tag) {
   CompiledRules rules;
@@ -54,7 +54,7 @@ Drive DriveChooser(PathChooser& chooser, const CostProfile& cost, std::uint64_t 
     const PathChooser::Stretch s = chooser.Next();
     const auto k = static_cast<std::size_t>(s.block_size);
     const std::uint64_t made = std::min<std::uint64_t>(s.steps, steps - d.total);
-    const double ns = static_cast<double>(made) * cost(s.block_size, d.total, d.steps_at[k]);
+    const double ns = static_cast<double>(made) * cost(s.block_size, d.total, d.steps_at[k], made);
     if (d.first_sizes.size() < 32) d.first_sizes.push_back(s.block_size);
     d.steps_at[k] += made;
     const std::uint64_t half = steps / 2;
@@ -70,8 +70,9 @@ Drive DriveChooser(PathChooser& chooser, const CostProfile& cost, std::uint64_t 
 
 // A cost per step at every size from a table, with no blocks at the plain loop's 5 ns.
 CostProfile Flat(std::array<double, 17> ns) {
-  return
-      [ns](int size, std::uint64_t, std::uint64_t) { return ns[static_cast<std::size_t>(size)]; };
+  return [ns](int size, std::uint64_t, std::uint64_t, std::uint64_t) {
+    return ns[static_cast<std::size_t>(size)];
+  };
 }
 
 std::array<double, 17> AllAt(double ns) {
@@ -128,7 +129,7 @@ TEST(PathChooserTest, SettlesOnTheBestSizeOfEachCostProfile) {
 
 TEST(PathChooserTest, FollowsAMachineWhoseBestSizeChangesWithItsPhase) {
   constexpr std::uint64_t kSteps = std::uint64_t{1} << 28;
-  const CostProfile phases = [](int size, std::uint64_t total, std::uint64_t) {
+  const CostProfile phases = [](int size, std::uint64_t total, std::uint64_t, std::uint64_t) {
     if (size == 0) return 5.0;
     const int best = total < kSteps / 4 ? 4 : 16;
     return size == best ? 0.01 : 0.1;
@@ -138,6 +139,24 @@ TEST(PathChooserTest, FollowsAMachineWhoseBestSizeChangesWithItsPhase) {
   const Drive d = DriveChooser(chooser, phases, kSteps);
   EXPECT_EQ(chooser.Chosen(), 16);
   EXPECT_GE(d.LateShare(16), 0.8);
+}
+
+// A counter's windows at its best size take thousands of steps: a short trial stretch cuts
+// them short and sees that size as slow as plain steps, once its tape has grown. The size keeps
+// its choice by what its own long stretches cost.
+TEST(PathChooserTest, KeepsASizeThatIsFastOnlyInLongStretches) {
+  constexpr std::uint64_t kSteps = std::uint64_t{1} << 28;
+  const CostProfile counter = [](int size, std::uint64_t total, std::uint64_t,
+                                 std::uint64_t stretch) {
+    if (size == 0) return 5.0;
+    if (size != 8) return 0.2;
+    return total < (1U << 16) || stretch >= (1U << 17) ? 0.01 : 1.0;
+  };
+  PathChooser chooser;
+  chooser.Use(RulesNamed(1));
+  const Drive d = DriveChooser(chooser, counter, kSteps);
+  EXPECT_EQ(chooser.Chosen(), 8);
+  EXPECT_GE(d.Share(8), 0.9);
 }
 
 TEST(PathChooserTest, ARuleChangeChoosesAgainAndChangingBackResumesTheEarlierChoice) {
@@ -155,11 +174,10 @@ TEST(PathChooserTest, ARuleChangeChoosesAgainAndChangingBackResumesTheEarlierCho
   EXPECT_EQ(chooser.Chosen(), 6);
   EXPECT_GE(second.Share(6), 0.8);
 
-  // Back to the first rules: their size runs at once, untimed, before any trial.
+  // Back to the first rules: their size runs at once, before any trial.
   chooser.Use(RulesNamed(1));
-  const PathChooser::Stretch s = chooser.Next();
-  EXPECT_EQ(s.block_size, 16);
-  EXPECT_FALSE(s.timed);
+  EXPECT_FALSE(chooser.Choosing());
+  EXPECT_EQ(chooser.Next().block_size, 16);
   const std::uint64_t trials = chooser.Trials();
   const Drive back = DriveChooser(chooser, Flat(a), std::uint64_t{1} << 17);
   EXPECT_EQ(back.first_sizes, std::vector<int>{16});
@@ -170,7 +188,7 @@ TEST(PathChooserTest, ARuleChangeChoosesAgainAndChangingBackResumesTheEarlierCho
   // A fresh chooser remembers nothing.
   chooser.Reset();
   chooser.Use(RulesNamed(1));
-  EXPECT_TRUE(chooser.Next().timed);
+  EXPECT_TRUE(chooser.Choosing());
 }
 
 TEST(PathChooserTest, OnAPeriodicTapeTriesOnlyMultiplesOfThePeriod) {
