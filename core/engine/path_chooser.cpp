@@ -140,7 +140,7 @@ void PathChooser::SetTapePeriod(int period) {
   const int k = BlockSizeForPeriod(period);
   if (k == 0) return;
   // Of the sizes not tried yet, the multiples of the period stay, the one for it first and no
-  // blocks last; the size chosen so far stays too, so that a round always has it to go on.
+  // blocks last; so does the size chosen so far, when the round tries it again.
   const auto open = order_.begin() + static_cast<std::ptrdiff_t>(trial_);
   auto end = std::remove_if(open, order_.begin() + static_cast<std::ptrdiff_t>(order_size_),
                             [&](int size) { return size % period != 0 && size != chosen_; });

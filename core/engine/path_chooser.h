@@ -34,9 +34,9 @@ class PathChooser {
   void Account(std::uint32_t steps, std::uint64_t ns);
 
   // The chooser wants the tape's period near the head (0: none up to 16) before its next
-  // stretch: after a round's first trial, then at the start of each round. On a tape of
-  // period 2 or more, a round tries only the multiples of it (the one nearest 12 first), no
-  // blocks and the size chosen so far; the other sizes cut the repeating pattern apart.
+  // stretch: after the first round's first trial, then at the start of each round. On a tape
+  // of period 2 or more, a round tries only the multiples of it (the one nearest 12 first) and
+  // no blocks; the other sizes cut the repeating pattern apart.
   bool WantsTapePeriod() const { return wants_period_; }
   void SetTapePeriod(int period);
 
