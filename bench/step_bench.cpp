@@ -185,10 +185,10 @@ void Summarise(benchmark::State& state, const char* what, std::vector<double> fa
               at(0.5), geomean, at(0.1), factors.front(), factors.size());
 }
 
-// The corpus: every machine run cold through the full engine five times and through the bare
-// loop three times, and through every fixed choice of paths (no blocks, blocks of 2 to 16)
-// once each. Prints per machine the engine's factor (its best run against the best bare run),
-// the spread of its five runs (slowest over fastest), the best fixed choice's factor and the
+// The corpus: every machine run cold through the bare loop three times, and five times through
+// the full engine and through every fixed choice of paths (no blocks, blocks of 2 to 16). Prints
+// per machine the engine's factor (its best run against the best bare run), the spread of its
+// five runs (slowest over fastest), the best fixed choice's factor (its best run too) and the
 // ratio of the two; then the summaries.
 void BM_Corpus(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
@@ -212,19 +212,27 @@ void BM_Corpus(benchmark::State& state) {
         steps = BareRun(table, machine.steps, tape);
         bare = std::min(bare, std::chrono::duration<double>(Clock::now() - t0).count());
       }
+      // Five rounds, each of one engine run and one run of every fixed choice, so that the
+      // machine's drift falls on both alike; each is judged by its best run.
       double fast = 1e30;
       double slow = 0;
+      std::array<double, 17> fixed_runs;  // [0]: no blocks, [k]: blocks of k
+      fixed_runs.fill(1e30);
       for (int round = 0; round < 5; ++round) {
         const double t = ColdRun(machine, {}, steps, state);
         fast = std::min(fast, t);
         slow = std::max(slow, t);
+        fixed_runs[0] = std::min(fixed_runs[0], ColdRun(machine, {true, -1}, steps, state));
+        for (int k = 2; k <= 16; ++k) {
+          double& best = fixed_runs[static_cast<std::size_t>(k)];
+          best = std::min(best, ColdRun(machine, {true, k}, steps, state));
+        }
       }
-      double fixed = ColdRun(machine, {true, -1}, steps, state);
+      double fixed = fixed_runs[0];
       int fixed_size = 0;
       for (int k = 2; k <= 16; ++k) {
-        const double t = ColdRun(machine, {true, k}, steps, state);
-        if (t < fixed) {
-          fixed = t;
+        if (fixed_runs[static_cast<std::size_t>(k)] < fixed) {
+          fixed = fixed_runs[static_cast<std::size_t>(k)];
           fixed_size = k;
         }
       }
