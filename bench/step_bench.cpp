@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -185,11 +186,12 @@ void Summarise(benchmark::State& state, const char* what, std::vector<double> fa
               at(0.5), geomean, at(0.1), factors.front(), factors.size());
 }
 
-// The corpus: every machine run cold through the bare loop three times, and five times through
-// the full engine and through every fixed choice of paths (no blocks, blocks of 2 to 16). Prints
-// per machine the engine's factor (its best run against the best bare run), the spread of its
-// five runs (slowest over fastest), the best fixed choice's factor (its best run too) and the
-// ratio of the two; then the summaries.
+// The corpus: every machine run cold through the bare loop three times, five times in a row
+// through the full engine, and then five times each through the engine and every fixed choice of
+// paths (no blocks, blocks of 2 to 16) in turn. Prints per machine the engine's factor (its best
+// run in turn against the best bare run), the spread of the five in a row (slowest over
+// fastest), the best fixed choice's factor (its best run) and the ratio of the two; then the
+// summaries.
 void BM_Corpus(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
   std::vector<double> factors;
@@ -203,6 +205,7 @@ void BM_Corpus(benchmark::State& state) {
     std::printf("%-14s %9s %7s %8s %6s %8s %5s %6s\n", "machine", "steps", "bare M/s", "engine",
                 "spread", "fixed", "size", "ratio");
     double worst_spread = 1;
+    int steady = 0;  // machines whose five runs in a row lie within 1.5 times of each other
     for (const known::Machine& machine : bench::kCorpus) {
       const std::array<Packed, 12> table = PackRules(machine);
       double bare = 1e30;
@@ -212,16 +215,23 @@ void BM_Corpus(benchmark::State& state) {
         steps = BareRun(table, machine.steps, tape);
         bare = std::min(bare, std::chrono::duration<double>(Clock::now() - t0).count());
       }
-      // Five rounds, each of one engine run and one run of every fixed choice, so that the
+      // The spread of five engine runs in a row, as a user would see them one after another.
+      double fastest = 1e30;
+      double slowest = 0;
+      for (int run = 0; run < 5; ++run) {
+        const double t = ColdRun(machine, {}, steps, state);
+        fastest = std::min(fastest, t);
+        slowest = std::max(slowest, t);
+      }
+      worst_spread = std::max(worst_spread, slowest / fastest);
+      if (slowest <= 1.5 * fastest) ++steady;
+      // Then five rounds, each of one engine run and one run of every fixed choice, so that the
       // machine's drift falls on both alike; each is judged by its best run.
       double fast = 1e30;
-      double slow = 0;
       std::array<double, 17> fixed_runs;  // [0]: no blocks, [k]: blocks of k
       fixed_runs.fill(1e30);
       for (int round = 0; round < 5; ++round) {
-        const double t = ColdRun(machine, {}, steps, state);
-        fast = std::min(fast, t);
-        slow = std::max(slow, t);
+        fast = std::min(fast, ColdRun(machine, {}, steps, state));
         fixed_runs[0] = std::min(fixed_runs[0], ColdRun(machine, {true, -1}, steps, state));
         for (int k = 2; k <= 16; ++k) {
           double& best = fixed_runs[static_cast<std::size_t>(k)];
@@ -239,13 +249,14 @@ void BM_Corpus(benchmark::State& state) {
       factors.push_back(bare / fast);
       best_fixed.push_back(bare / fixed);
       ratios.push_back(fixed / fast);
-      worst_spread = std::max(worst_spread, slow / fast);
       std::printf("%-14s %9lld %7.0f %7.1fx %6.2f %7.1fx %5d %6.2f\n", machine.name,
                   static_cast<long long>(steps), static_cast<double>(steps) / bare / 1e6,
-                  bare / fast, slow / fast, bare / fixed, fixed_size, fixed / fast);
+                  bare / fast, slowest / fastest, bare / fixed, fixed_size, fixed / fast);
     }
-    std::printf("worst spread of five cold runs: %.2f\n", worst_spread);
+    std::printf("worst spread of five cold runs: %.2f; within 1.5 times on %d of %zu machines\n",
+                worst_spread, steady, std::size(bench::kCorpus));
     state.counters["worst_spread"] = worst_spread;
+    state.counters["steady_machines"] = steady;
   }
   // The bouncers (tapes of period 1 to 9) on their own, as the class that sweeps most.
   std::vector<double> bouncers;
