@@ -95,9 +95,9 @@ const EngineOptions& StepEngine::Options() const { return impl_->options; }
 
 EngineStats StepEngine::Stats() const {
   const Impl& s = *impl_;
-  return {s.chooser.Trials(),    s.chooser.Chosen(),       s.memo.Generation(),
-          s.blocks.BlockSteps(), s.blocks.ChainSteps(),    s.compiled_steps,
-          s.exact_steps,         s.blocks.SimulatedSteps()};
+  return {s.chooser.Trials(),    s.chooser.Chosen(),        s.memo.Generation(),
+          s.blocks.BlockSteps(), s.blocks.ChainSteps(),     s.compiled_steps,
+          s.exact_steps,         s.blocks.SimulatedSteps(), s.blocks.SimulatedWindows()};
 }
 
 void StepEngine::SetClock(engine::EngineClock* clock) {
@@ -146,13 +146,17 @@ RunResult StepEngine::Run(const CellReader& rules, std::int32_t max_steps) {
       }
       const PathChooser::Stretch next = s.chooser.Next();
       const std::uint64_t before = m.count;
+      const std::uint64_t simulated = s.blocks.SimulatedSteps();
+      const std::uint64_t windows = s.blocks.SimulatedWindows();
       const std::uint64_t t0 = s.clock->NowNs();
       result.halted =
           s.RunStretch(rules, compiled, next.block_size, tape, m, std::min(remaining, next.steps));
       const std::uint64_t took = s.clock->NowNs() - t0;
       const auto made = static_cast<std::uint32_t>(m.count - before);
       remaining -= made;
-      s.chooser.Account(made, took);
+      s.chooser.Account(
+          made, took,
+          {s.blocks.SimulatedSteps() - simulated, s.blocks.SimulatedWindows() - windows});
     }
   }
   result.steps = static_cast<std::int32_t>(m.count - start);

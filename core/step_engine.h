@@ -35,11 +35,12 @@ struct EngineStats {
   std::uint64_t trials = 0;   // stretches run to measure a candidate
   int chosen_block_size = 0;  // 0: no blocks
   std::uint32_t memo_generation = 0;
-  std::uint64_t block_steps = 0;      // in block windows, chain steps included
-  std::uint64_t chain_steps = 0;      // of those, in chain steps over equal blocks
-  std::uint64_t compiled_steps = 0;   // in the compiled loop, runs crossed included
-  std::uint64_t exact_steps = 0;      // exact steps: at the tape's ends, failing, short batches
-  std::uint64_t simulated_steps = 0;  // simulated to fill the memo (not counted above again)
+  std::uint64_t block_steps = 0;        // in block windows, chain steps included
+  std::uint64_t chain_steps = 0;        // of those, in chain steps over equal blocks
+  std::uint64_t compiled_steps = 0;     // in the compiled loop, runs crossed included
+  std::uint64_t exact_steps = 0;        // exact steps: at the tape's ends, failing, short batches
+  std::uint64_t simulated_steps = 0;    // simulated to fill the memo (not counted above again)
+  std::uint64_t simulated_windows = 0;  // the windows those steps were in
 };
 
 // The engine's options, its memo of block transitions and its chooser, in one object. The

@@ -77,6 +77,7 @@ WindowTransition BlockWindowMachine::Transition(unsigned state, bool right, std:
       t.flags = static_cast<std::uint8_t>(kPartial | (cell << kCellShift));
       if (n == limit && limit < kWindowStepBound) {
         simulated_steps_ += n;
+        ++simulated_windows_;
         return t;
       }
       break;
@@ -97,6 +98,7 @@ WindowTransition BlockWindowMachine::Transition(unsigned state, bool right, std:
     }
   }
   simulated_steps_ += t.steps;
+  ++simulated_windows_;
   slot.key = key;
   slot.transition = t;
   return t;

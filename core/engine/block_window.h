@@ -51,8 +51,10 @@ class BlockWindowMachine {
   // Steps made in block windows so far, and of those in chain steps.
   std::uint64_t BlockSteps() const { return block_steps_; }
   std::uint64_t ChainSteps() const { return chain_steps_; }
-  // Steps simulated for windows the memo did not hold: the cost of filling it.
+  // Steps simulated for windows the memo did not hold (the cost of filling it), and the number
+  // of windows simulated.
   std::uint64_t SimulatedSteps() const { return simulated_steps_; }
+  std::uint64_t SimulatedWindows() const { return simulated_windows_; }
   // Forgets the rules, the pauses and the counts, as a fresh machine.
   void Reset() {
     prepared_ = false;
@@ -60,6 +62,7 @@ class BlockWindowMachine {
     block_steps_ = 0;
     chain_steps_ = 0;
     simulated_steps_ = 0;
+    simulated_windows_ = 0;
   }
 
   void Tried(bool moved) {
@@ -95,6 +98,7 @@ class BlockWindowMachine {
   std::uint64_t block_steps_ = 0;
   std::uint64_t chain_steps_ = 0;
   std::uint64_t simulated_steps_ = 0;
+  std::uint64_t simulated_windows_ = 0;
 };
 
 }  // namespace turing::engine

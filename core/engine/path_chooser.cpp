@@ -33,6 +33,12 @@ constexpr std::uint64_t kRoundShare = 8;
 constexpr std::uint64_t kShortestRound = 1U << 17;
 constexpr std::uint64_t kLongestRound = 1U << 28;
 constexpr std::uint64_t kLongestChosenStretch = 1U << 24;
+// A trial stretch spent at least half simulating windows of at least 256 steps each is filling
+// the memo with long windows. A probation takes 1/8 of the time on the rules so far, and ends
+// early at the first stretch of 2^17 steps or more that simulated less than 1/16 of its steps.
+constexpr std::uint64_t kLongWindow = 256;
+constexpr std::uint64_t kProbationShare = 8;
+constexpr std::uint64_t kSettled = 16;
 // The tape cells on each side of the head that the period probe reads.
 constexpr std::int64_t kProbeCells = 256;
 
@@ -82,6 +88,13 @@ void PathChooser::Use(const CompiledRules& rules) {
   rules_ = rules;
   known_ = true;
   round_ = 0;
+  elapsed_ns_ = 0;
+  long_windows_ = 0;
+  probation_state_.fill(Probation::kNone);
+  probation_at_.fill(0);
+  probation_spent_ = 0;
+  won_probation_ = 0;
+  probation_ = false;
   last_cost_.fill(Cost{});
   have_previous_ = false;
   have_best_ = false;
@@ -118,6 +131,7 @@ void PathChooser::Remember() {
 }
 
 PathChooser::Stretch PathChooser::Next() {
+  if (probation_) return {probation_size_, static_cast<std::uint32_t>(probation_stretch_)};
   if (Choosing()) {
     std::uint64_t steps = stretch_;
     if (warming_) steps = std::min(steps, WarmSteps() - phase_.steps);
@@ -169,20 +183,27 @@ std::uint64_t PathChooser::TrialSteps() const {
   return std::uint64_t{1} << (12 + std::min<std::uint64_t>(2 * round_, 8));
 }
 
-void PathChooser::Account(std::uint32_t steps, std::uint64_t ns) {
+void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling filling) {
+  elapsed_ns_ += ns;
+  if (probation_) {
+    AccountProbation(steps, ns, filling);
+    return;
+  }
   if (!Choosing()) {
     chosen_left_ -= std::min<std::uint64_t>(chosen_left_, steps);
     chosen_ns_left_ -= std::min(chosen_ns_left_, ns);
     chosen_made_ += steps;
     chosen_stretch_ = std::min(2 * chosen_stretch_, kLongestChosenStretch);
-    // Its last long stretch is what it costs now, its windows whole: a trial's short stretches
-    // would cut the long windows of a counter short, and show a size that is as slow as plain
-    // steps.
+    // Its cheapest long stretch of this share is what it costs now, its windows whole: a trial's
+    // short stretches would cut the long windows of a counter short, and show a size that is as
+    // slow as plain steps; and one new long window simulated spoils a stretch of it.
     if (steps >= kShortestRound) {
-      chosen_cost_ = Cost{std::max<std::uint64_t>(ns, 1), steps};
+      const Cost cost{std::max<std::uint64_t>(ns, 1), steps};
+      if (!have_chosen_cost_ || cost.Below(chosen_cost_)) chosen_cost_ = cost;
       have_chosen_cost_ = true;
     }
     if ((chosen_left_ == 0 && chosen_ns_left_ == 0) || chosen_made_ >= kLongestRound) {
+      if (StartProbation()) return;
       ++round_;
       StartRound();
     }
@@ -190,6 +211,10 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns) {
   }
   ns = std::max<std::uint64_t>(ns, 1);
   round_ns_ += ns;
+  if (round_ != 0 && filling.windows != 0 && 2 * filling.steps >= steps &&
+      filling.steps >= kLongWindow * filling.windows) {
+    long_windows_ |= 1U << order_[trial_];
+  }
   phase_.ns += ns;
   phase_.steps += steps;
   // Stretches grow until the clock's own cost is small beside them.
@@ -221,6 +246,72 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns) {
     chosen_ = order_[trial_];
   }
   NextCandidate();
+}
+
+// Between two rounds, a size that mostly simulated long windows in its trials: one never given a
+// probation first (the one nearest 12), else the one whose last probation is longest past.
+bool PathChooser::StartProbation() {
+  // Once a probation has won, only the sizes never given one are worth it.
+  const bool won = won_probation_ != 0 && chosen_ == won_probation_;
+  const std::uint64_t allowed = elapsed_ns_ / kProbationShare;
+  if (allowed <= probation_spent_) return false;
+  int size = 0;
+  for (int k = kMinBlockSize; k <= kMaxBlockSize; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    if ((long_windows_ & (1U << k)) == 0 || k == chosen_) continue;
+    const Probation state = probation_state_[i];
+    if (state == Probation::kSettled ||
+        (state == Probation::kUnsettled && (won || elapsed_ns_ < 4 * probation_at_[i]))) {
+      continue;
+    }
+    if (size == 0) {
+      size = k;
+      continue;
+    }
+    const auto best = static_cast<std::size_t>(size);
+    const bool fresher = state == Probation::kNone && probation_state_[best] != Probation::kNone;
+    const bool same = state == probation_state_[best];
+    if (fresher || (same && state == Probation::kNone && std::abs(k - 12) < std::abs(size - 12)) ||
+        (same && state == Probation::kUnsettled && probation_at_[i] < probation_at_[best])) {
+      size = k;
+    }
+  }
+  if (size == 0) return false;
+  probation_ = true;
+  probation_size_ = size;
+  probation_at_[static_cast<std::size_t>(size)] = elapsed_ns_;
+  probation_left_ = allowed - probation_spent_;
+  probation_stretch_ = kShortestRound;
+  return true;
+}
+
+void PathChooser::AccountProbation(std::uint32_t steps, std::uint64_t ns, MemoFilling filling) {
+  probation_spent_ += ns;
+  probation_left_ -= std::min(probation_left_, ns);
+  const auto i = static_cast<std::size_t>(probation_size_);
+  const bool settled = steps >= kShortestRound && kSettled * filling.steps < steps;
+  if (settled) {
+    // Its memo holds its windows now: this stretch is what it costs, set against the chosen
+    // size's cheapest long stretch.
+    probation_state_[i] = Probation::kSettled;
+    const Cost cost{std::max<std::uint64_t>(ns, 1), steps};
+    last_cost_[i] = cost;
+    if (!have_chosen_cost_ || cost.Below(chosen_cost_)) {
+      chosen_ = probation_size_;
+      won_probation_ = probation_size_;
+      chosen_cost_ = cost;
+      have_chosen_cost_ = true;
+    }
+  } else if (probation_left_ == 0) {
+    probation_state_[i] = Probation::kUnsettled;
+  }
+  if (settled || probation_left_ == 0) {
+    probation_ = false;
+    ++round_;
+    StartRound();
+    return;
+  }
+  probation_stretch_ = std::min(2 * probation_stretch_, kLongestChosenStretch);
 }
 
 void PathChooser::NextCandidate() {

@@ -13,6 +13,13 @@
 
 namespace turing::engine {
 
+// What filling the block memo took in a stretch: the steps simulated, and the windows they were
+// in.
+struct MemoFilling {
+  std::uint64_t steps = 0;
+  std::uint64_t windows = 0;
+};
+
 class PathChooser {
  public:
   // What to run next: block_size 0 runs no blocks.
@@ -30,8 +37,9 @@ class PathChooser {
   // choice remembered for them.
   void Use(const CompiledRules& rules);
   Stretch Next();
-  // The steps the stretch Next asked for made, and the nanoseconds they took.
-  void Account(std::uint32_t steps, std::uint64_t ns);
+  // The steps the stretch Next asked for made, the nanoseconds they took, and what filling the
+  // memo took of them.
+  void Account(std::uint32_t steps, std::uint64_t ns, MemoFilling filling = {});
 
   // The chooser wants the tape's period near the head (0: none up to 16) before its next
   // stretch: after the first round's first trial, then at the start of each round. On a tape
@@ -66,6 +74,8 @@ class PathChooser {
   void StartRound();
   void SkipDropped();
   void Remember();
+  bool StartProbation();
+  void AccountProbation(std::uint32_t steps, std::uint64_t ns, MemoFilling filling);
   // The chosen size runs from here for at least kShortestRound steps and share_ns.
   void Choose(std::uint64_t share_ns);
 
@@ -77,7 +87,24 @@ class PathChooser {
   std::uint64_t chosen_ns_left_ = 0;  // and nanoseconds
   std::uint64_t chosen_made_ = 0;
   std::uint64_t chosen_stretch_ = 0;
-  Cost chosen_cost_;  // of its last stretch of kShortestRound steps or more
+  Cost chosen_cost_;  // its cheapest stretch of kShortestRound steps or more in the share
+  std::uint64_t elapsed_ns_ = 0;  // on these rules
+  // Sizes whose trials, from the second round on, mostly simulated long windows (a counter's,
+  // that hold its whole low end). Between two rounds one of them may be given a probation: long
+  // stretches of its own, as only they show what such a size costs once its memo holds the
+  // windows. All probations together take at most 1/8 of the time on the rules; one that ran
+  // out of time before the memo held the windows may come again once the time so far is four
+  // times what it was, its memo still holding what it learnt.
+  enum class Probation : std::uint8_t { kNone, kUnsettled, kSettled };
+  std::uint32_t long_windows_ = 0;
+  std::array<Probation, kMaxBlockSize + 1> probation_state_{};
+  std::array<std::uint64_t, kMaxBlockSize + 1> probation_at_{};  // elapsed_ns_ at its last start
+  std::uint64_t probation_spent_ = 0;
+  int won_probation_ = 0;  // the size chosen by its probation, 0 for none
+  bool probation_ = false;
+  int probation_size_ = 0;
+  std::uint64_t probation_left_ = 0;  // nanoseconds
+  std::uint64_t probation_stretch_ = 0;
   bool have_chosen_cost_ = false;
   std::uint64_t trials_ = 0;
   Cost phase_;  // the candidate's warm-up or measurement so far

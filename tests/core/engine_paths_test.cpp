@@ -3,6 +3,7 @@
 // counts must add up to the steps made. No real time is measured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "bench/corpus.h"
@@ -93,6 +94,42 @@ TEST(EnginePaths, FillingTheMemoIsCountedAndAResetEngineIsAFreshOne) {
   EXPECT_EQ(again.memo_generation, first.memo_generation);
   EXPECT_EQ(again.block_steps, first.block_steps);
   EXPECT_EQ(again.simulated_steps, first.simulated_steps);
+}
+
+// The chooser tells a memo filling with long windows by the simulated steps per window: the
+// counter's at blocks of 16 hold its whole low end and bounce inside for thousands of steps;
+// a bouncer's, the default program's and the champion's leave after tens.
+TEST(EnginePaths, SimulatedWindowsShowWhichMachinesHaveLongWindows) {
+  struct WindowCase {
+    const known::Machine* machine;
+    int size;
+    bool long_windows;
+  };
+  const WindowCase cases[] = {
+      {&known::kCounter, 16, true},
+      {&known::kDefault, 8, false},
+      {&known::kChampion, 16, false},
+      {&CorpusMachine("sparse 2"), 16, false},
+  };
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(c.machine->name);
+    CellTable rules;
+    known::Load(*c.machine, rules);
+    ResetMachine();
+    StepEngine engine;
+    engine.SetOptions({true, c.size});
+    const std::int32_t steps = std::min<std::int32_t>(c.machine->steps, 1 << 22);
+    ASSERT_EQ(engine.Run(rules, steps).steps, steps);
+    const EngineStats s = engine.Stats();
+    ASSERT_GT(s.simulated_windows, 0U);
+    const double per_window =
+        static_cast<double>(s.simulated_steps) / static_cast<double>(s.simulated_windows);
+    if (c.long_windows) {
+      EXPECT_GE(per_window, 1000);
+    } else {
+      EXPECT_LE(per_window, 200);
+    }
+  }
 }
 
 TEST(EnginePaths, TheSameClockGivesTheSameChoices) {

@@ -43,10 +43,15 @@ struct Drive {
   }
 };
 
+// The steps of a stretch simulated to fill the memo, and in how many windows, given the size,
+// the steps made so far at it and the stretch's length.
+using FillingProfile =
+    std::function<MemoFilling(int size, std::uint64_t steps_at_size, std::uint64_t stretch)>;
+
 // Runs `steps` steps through the chooser with the profile's costs; `period` answers the
 // chooser's question for the tape's period.
 Drive DriveChooser(PathChooser& chooser, const CostProfile& cost, std::uint64_t steps,
-                   int period = 0) {
+                   int period = 0, const FillingProfile& filling = {}) {
   Drive d;
   double noise_state = 0.5;
   while (d.total < steps) {
@@ -55,6 +60,7 @@ Drive DriveChooser(PathChooser& chooser, const CostProfile& cost, std::uint64_t 
     const auto k = static_cast<std::size_t>(s.block_size);
     const std::uint64_t made = std::min<std::uint64_t>(s.steps, steps - d.total);
     const double ns = static_cast<double>(made) * cost(s.block_size, d.total, d.steps_at[k], made);
+    const MemoFilling filled = filling ? filling(s.block_size, d.steps_at[k], made) : MemoFilling{};
     if (d.first_sizes.size() < 32) d.first_sizes.push_back(s.block_size);
     d.steps_at[k] += made;
     const std::uint64_t half = steps / 2;
@@ -63,7 +69,7 @@ Drive DriveChooser(PathChooser& chooser, const CostProfile& cost, std::uint64_t 
     // A little deterministic jitter, as a real clock has.
     noise_state = std::fmod(noise_state * 3.7 + 0.123, 1.0);
     chooser.Account(static_cast<std::uint32_t>(made),
-                    static_cast<std::uint64_t>(ns * (0.97 + 0.06 * noise_state)) + 1);
+                    static_cast<std::uint64_t>(ns * (0.97 + 0.06 * noise_state)) + 1, filled);
   }
   return d;
 }
@@ -157,6 +163,49 @@ TEST(PathChooserTest, KeepsASizeThatIsFastOnlyInLongStretches) {
   const Drive d = DriveChooser(chooser, counter, kSteps);
   EXPECT_EQ(chooser.Chosen(), 8);
   EXPECT_GE(d.Share(8), 0.9);
+}
+
+// A counter whose best size holds its whole low end in one window: until its memo has the
+// windows, every stretch at that size simulates windows of thousands of steps, and a stretch
+// shorter than they are cuts them short, so that no trial gets past that. After the first rounds
+// it is given long stretches of its own, and keeps its choice through the long stretches in
+// which a new long window is simulated once more (one in four).
+TEST(PathChooserTest, GivesASizeWithLongWindowsTheStretchesToFillItsMemo) {
+  constexpr std::uint64_t kSteps = std::uint64_t{1} << 32;
+  constexpr std::uint64_t kLearnt = std::uint64_t{1} << 16;
+  constexpr std::uint64_t kLongStretch = std::uint64_t{1} << 17;
+  int long_stretches = 0;  // at 12, once learnt
+  const auto simulating = [&](std::uint64_t at, std::uint64_t stretch) {
+    return at < kLearnt || stretch < kLongStretch || long_stretches % 4 == 3;
+  };
+  const CostProfile counter = [&](int size, std::uint64_t, std::uint64_t at,
+                                  std::uint64_t stretch) {
+    if (size == 0) return 5.0;
+    if (size == 8) return 0.05;
+    if (size != 12) return 0.5;
+    return simulating(at, stretch) ? 4.0 : 0.005;
+  };
+  const FillingProfile filling = [&](int size, std::uint64_t at, std::uint64_t stretch) {
+    if (size != 12) return MemoFilling{};
+    const bool simulated = simulating(at, stretch);
+    if (at >= kLearnt && stretch >= kLongStretch) ++long_stretches;
+    return simulated ? MemoFilling{stretch, stretch / 4096 + 1} : MemoFilling{};
+  };
+  for (const bool reported : {true, false}) {
+    SCOPED_TRACE(reported ? "long windows reported" : "no filling reported");
+    long_stretches = 0;
+    PathChooser chooser;
+    chooser.Use(RulesNamed(1));
+    const Drive d =
+        DriveChooser(chooser, counter, kSteps, 0, reported ? filling : FillingProfile{});
+    if (reported) {
+      EXPECT_EQ(chooser.Chosen(), 12);
+      EXPECT_GE(d.LateShare(12), 0.8);
+    } else {
+      // Without the report, the trials alone never see it: the next best size is kept.
+      EXPECT_EQ(chooser.Chosen(), 8);
+    }
+  }
 }
 
 TEST(PathChooserTest, ARuleChangeChoosesAgainAndChangingBackResumesTheEarlierChoice) {
