@@ -288,6 +288,24 @@ void BM_FirstStepsAfterARuleChange(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstStepsAfterARuleChange)->DenseRange(0, 2);
 
+// The counter run long from cold, in batches of 20 million steps as the window runs it at full
+// pace: 600 million steps, where a size with long windows has had its probation.
+void BM_CounterLongRun(benchmark::State& state) {
+  turing::CellTable rules;
+  known::Load(known::kCounter, rules);
+  int chosen = 0;
+  for (auto _ : state) {
+    turing::ResetMachine();
+    turing::StepEngine engine;  // cold
+    for (int batch = 0; batch < 30; ++batch) {
+      benchmark::DoNotOptimize(engine.Run(rules, 20'000'000));
+    }
+    chosen = engine.Stats().chosen_block_size;
+  }
+  state.counters["chosen"] = chosen;
+}
+BENCHMARK(BM_CounterLongRun)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 void BM_RunStepsCellTable(benchmark::State& state) {
   turing::CellTable rules;
   turing::FillDefaultProgram(rules);
