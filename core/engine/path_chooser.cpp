@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <utility>
 
 namespace turing::engine {
 namespace {
@@ -94,7 +95,7 @@ void PathChooser::Use(const CompiledRules& rules) {
   probation_at_.fill(0);
   probation_spent_ = 0;
   won_probation_ = 0;
-  probation_ = false;
+  probation_size_ = 0;
   last_cost_.fill(Cost{});
   have_previous_ = false;
   have_best_ = false;
@@ -131,7 +132,9 @@ void PathChooser::Remember() {
 }
 
 PathChooser::Stretch PathChooser::Next() {
-  if (probation_) return {probation_size_, static_cast<std::uint32_t>(probation_stretch_)};
+  if (probation_size_ != 0) {
+    return {probation_size_, static_cast<std::uint32_t>(probation_stretch_)};
+  }
   if (Choosing()) {
     std::uint64_t steps = stretch_;
     if (warming_) steps = std::min(steps, WarmSteps() - phase_.steps);
@@ -185,7 +188,7 @@ std::uint64_t PathChooser::TrialSteps() const {
 
 void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling filling) {
   elapsed_ns_ += ns;
-  if (probation_) {
+  if (probation_size_ != 0) {
     AccountProbation(steps, ns, filling);
     return;
   }
@@ -255,6 +258,12 @@ bool PathChooser::StartProbation() {
   const bool won = won_probation_ != 0 && chosen_ == won_probation_;
   const std::uint64_t allowed = elapsed_ns_ / kProbationShare;
   if (allowed <= probation_spent_) return false;
+  const auto rank = [&](int k) {
+    const auto i = static_cast<std::size_t>(k);
+    return probation_state_[i] == Probation::kNone
+               ? std::pair<int, std::uint64_t>{0, static_cast<std::uint64_t>(std::abs(k - 12))}
+               : std::pair<int, std::uint64_t>{1, probation_at_[i]};
+  };
   int size = 0;
   for (int k = kMinBlockSize; k <= kMaxBlockSize; ++k) {
     const auto i = static_cast<std::size_t>(k);
@@ -264,20 +273,9 @@ bool PathChooser::StartProbation() {
         (state == Probation::kUnsettled && (won || elapsed_ns_ < 4 * probation_at_[i]))) {
       continue;
     }
-    if (size == 0) {
-      size = k;
-      continue;
-    }
-    const auto best = static_cast<std::size_t>(size);
-    const bool fresher = state == Probation::kNone && probation_state_[best] != Probation::kNone;
-    const bool same = state == probation_state_[best];
-    if (fresher || (same && state == Probation::kNone && std::abs(k - 12) < std::abs(size - 12)) ||
-        (same && state == Probation::kUnsettled && probation_at_[i] < probation_at_[best])) {
-      size = k;
-    }
+    if (size == 0 || rank(k) < rank(size)) size = k;
   }
   if (size == 0) return false;
-  probation_ = true;
   probation_size_ = size;
   probation_at_[static_cast<std::size_t>(size)] = elapsed_ns_;
   probation_left_ = allowed - probation_spent_;
@@ -306,7 +304,7 @@ void PathChooser::AccountProbation(std::uint32_t steps, std::uint64_t ns, MemoFi
     probation_state_[i] = Probation::kUnsettled;
   }
   if (settled || probation_left_ == 0) {
-    probation_ = false;
+    probation_size_ = 0;
     ++round_;
     StartRound();
     return;

@@ -100,9 +100,8 @@ class PathChooser {
   std::array<Probation, kMaxBlockSize + 1> probation_state_{};
   std::array<std::uint64_t, kMaxBlockSize + 1> probation_at_{};  // elapsed_ns_ at its last start
   std::uint64_t probation_spent_ = 0;
-  int won_probation_ = 0;  // the size chosen by its probation, 0 for none
-  bool probation_ = false;
-  int probation_size_ = 0;
+  int won_probation_ = 0;             // the size chosen by its probation, 0 for none
+  int probation_size_ = 0;            // the size on probation, 0 for none
   std::uint64_t probation_left_ = 0;  // nanoseconds
   std::uint64_t probation_stretch_ = 0;
   bool have_chosen_cost_ = false;
