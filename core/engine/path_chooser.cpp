@@ -341,8 +341,8 @@ void PathChooser::StartRound() {
   order_ = kCandidates;
   order_size_ = kCandidates.size();
   wants_period_ = round_ != 0;
-  // The size chosen so far is not tried again: what its last long stretch cost is the best to
-  // beat.
+  // The size chosen so far is not tried again: what its cheapest long stretch of the share cost
+  // is the best to beat.
   if (round_ != 0 && have_chosen_cost_) {
     best_ = chosen_cost_;
     have_best_ = true;
