@@ -155,7 +155,13 @@ void PathChooser::Choose(std::uint64_t share_ns) {
 void PathChooser::SetTapePeriod(int period) {
   wants_period_ = false;
   const int k = BlockSizeForPeriod(period);
+  const bool early = early_probe_;
+  early_probe_ = false;
+  // Within the first trial only a period that the size on trial cuts apart acts at once; any
+  // other answer waits for the end of the trial, when more of the tape is written.
+  if (early && (k == 0 || order_[trial_] % period == 0)) return;
   if (k == 0) return;
+  period_applied_ = true;
   // Of the sizes not tried yet, the multiples of the period stay, the one for it first and no
   // blocks last; so does the size chosen so far, when the round tries it again.
   const auto open = order_.begin() + static_cast<std::ptrdiff_t>(trial_);
@@ -166,7 +172,12 @@ void PathChooser::SetTapePeriod(int period) {
   const auto at = std::find(open, end, k);
   if (at != end) std::rotate(open, at, at + 1);
   order_size_ = static_cast<std::size_t>(end - order_.begin());
-  if (round_ == 0) extra_first_ = true;
+  if (early) {
+    // The first trial's size is dropped untried, and the round tries its usual number.
+    StartCandidate();
+  } else if (round_ == 0) {
+    extra_first_ = true;
+  }
   SkipDropped();
   if (!Choosing()) Choose(0);
 }
@@ -238,7 +249,16 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling fil
     }
     return;
   }
-  if (phase_.steps < TrialSteps() || phase_.ns < kTrialNs) return;
+  if (phase_.steps < TrialSteps() || phase_.ns < kTrialNs) {
+    // A young tape often shows its period after the first trial's few thousand steps already:
+    // one that 8 cuts apart makes 8 slow, and its trial not worth finishing.
+    if (round_ == 0 && trial_ == 0 && !early_asked_ && phase_.steps >= TrialSteps()) {
+      early_asked_ = true;
+      early_probe_ = true;
+      wants_period_ = true;
+    }
+    return;
+  }
   // Judged by its last stretch, the longest, run with the fullest memo: a size whose memo is
   // still filling shows there what it will cost.
   const Cost judged{ns, steps};
@@ -318,7 +338,7 @@ void PathChooser::NextCandidate() {
   SkipDropped();
   StartCandidate();
   // After the first trial the tape is written enough to show its period.
-  if (round_ == 0 && trial_ == 1) wants_period_ = true;
+  if (round_ == 0 && trial_ == 1 && !period_applied_) wants_period_ = true;
   if (Choosing()) return;
   // The round is over: the chosen size's share of time.
   Choose((kRoundShare << std::min<std::uint64_t>(round_, 4)) * round_ns_);
@@ -338,6 +358,9 @@ void PathChooser::StartRound() {
   round_ns_ = 0;
   trial_ = 0;
   extra_first_ = false;
+  early_asked_ = false;
+  early_probe_ = false;
+  period_applied_ = false;
   order_ = kCandidates;
   order_size_ = kCandidates.size();
   wants_period_ = round_ != 0;

@@ -42,9 +42,10 @@ class PathChooser {
   void Account(std::uint32_t steps, std::uint64_t ns, MemoFilling filling = {});
 
   // The chooser wants the tape's period near the head (0: none up to 16) before its next
-  // stretch: after the first round's first trial, then at the start of each round. On a tape
-  // of period 2 or more, a round tries only the multiples of it (the one nearest 12 first) and
-  // no blocks; the other sizes cut the repeating pattern apart.
+  // stretch: once the first trial has made its least steps (a period that 8 cuts apart ends
+  // that trial at once; any other answer is asked again after it), then at the start of each
+  // round. On a tape of period 2 or more, a round tries only the multiples of it (the one
+  // nearest 12 first) and no blocks; the other sizes cut the repeating pattern apart.
   bool WantsTapePeriod() const { return wants_period_; }
   void SetTapePeriod(int period);
 
@@ -120,7 +121,10 @@ class PathChooser {
   bool have_best_ = false;
   bool have_previous_ = false;
   bool wants_period_ = false;
-  bool extra_first_ = false;  // the first round tries a fifth size, for the tape's period
+  bool extra_first_ = false;     // the first round tries a fifth size, for the tape's period
+  bool early_asked_ = false;     // the first trial has asked for the period
+  bool early_probe_ = false;     // and the answer is awaited
+  bool period_applied_ = false;  // this round's candidates are the period's multiples
   CompiledRules rules_{};
 
   // The last few rule sets' choices, so that rules changed and changed back resume theirs.

@@ -48,14 +48,23 @@ struct Drive {
 using FillingProfile =
     std::function<MemoFilling(int size, std::uint64_t steps_at_size, std::uint64_t stretch)>;
 
+// The tape's period, once the run has made `shows_after` steps (none before).
+struct TapePeriod {
+  TapePeriod(int p = 0, std::uint64_t after = 0) : period(p), shows_after(after) {}  // NOLINT
+  int period;
+  std::uint64_t shows_after;
+};
+
 // Runs `steps` steps through the chooser with the profile's costs; `period` answers the
 // chooser's question for the tape's period.
 Drive DriveChooser(PathChooser& chooser, const CostProfile& cost, std::uint64_t steps,
-                   int period = 0, const FillingProfile& filling = {}) {
+                   TapePeriod period = {}, const FillingProfile& filling = {}) {
   Drive d;
   double noise_state = 0.5;
   while (d.total < steps) {
-    if (chooser.WantsTapePeriod()) chooser.SetTapePeriod(period);
+    if (chooser.WantsTapePeriod()) {
+      chooser.SetTapePeriod(d.total >= period.shows_after ? period.period : 0);
+    }
     const PathChooser::Stretch s = chooser.Next();
     const auto k = static_cast<std::size_t>(s.block_size);
     const std::uint64_t made = std::min<std::uint64_t>(s.steps, steps - d.total);
@@ -243,27 +252,38 @@ TEST(PathChooserTest, ARuleChangeChoosesAgainAndChangingBackResumesTheEarlierCho
 TEST(PathChooserTest, OnAPeriodicTapeTriesOnlyMultiplesOfThePeriod) {
   auto ns = AllAt(0.2);
   ns[10] = 0.01;
-  PathChooser chooser;
-  chooser.Use(RulesNamed(1));
-  const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 26, 5);
-  // 8 first, then the size for period 5, its other multiples and no blocks, in every round.
-  std::vector<int> sizes;
-  for (const int k : d.first_sizes) {
-    if (sizes.empty() || sizes.back() != k) sizes.push_back(k);
-  }
-  ASSERT_GE(sizes.size(), 2U);
-  EXPECT_EQ(sizes[0], 8);
-  EXPECT_EQ(sizes[1], 10);
-  for (std::size_t i = 1; i < sizes.size(); ++i) {
-    EXPECT_EQ(sizes[i] % 5, 0) << "stretch " << i << " at size " << sizes[i];
-  }
-  for (int k = 1; k <= kMaxBlockSize; ++k) {
-    if (k % 5 != 0 && k != 8) {
-      EXPECT_EQ(d.steps_at[static_cast<std::size_t>(k)], 0U) << k;
+  // 8 cuts a tape of period 5 apart. A tape that shows its period within 8's first trial ends
+  // that trial early; one that shows it only later has the trial run in full, and is asked again.
+  struct Case {
+    const char* name;
+    std::uint64_t shows_after;
+    std::uint64_t most_at_8;
+  };
+  for (const Case& c : {Case{"at once", 0, 1U << 14}, Case{"after 8's trial", 50'000, 1U << 20}}) {
+    SCOPED_TRACE(c.name);
+    PathChooser chooser;
+    chooser.Use(RulesNamed(1));
+    const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 26, {5, c.shows_after});
+    // 8 first, then the size for period 5, its other multiples and no blocks, in every round.
+    std::vector<int> sizes;
+    for (const int k : d.first_sizes) {
+      if (sizes.empty() || sizes.back() != k) sizes.push_back(k);
     }
+    ASSERT_GE(sizes.size(), 2U);
+    EXPECT_EQ(sizes[0], 8);
+    EXPECT_EQ(sizes[1], 10);
+    for (std::size_t i = 1; i < sizes.size(); ++i) {
+      EXPECT_EQ(sizes[i] % 5, 0) << "stretch " << i << " at size " << sizes[i];
+    }
+    for (int k = 1; k <= kMaxBlockSize; ++k) {
+      if (k % 5 != 0 && k != 8) {
+        EXPECT_EQ(d.steps_at[static_cast<std::size_t>(k)], 0U) << k;
+      }
+    }
+    EXPECT_LT(d.steps_at[8], c.most_at_8);
+    EXPECT_EQ(chooser.Chosen(), 10);
+    EXPECT_GE(d.Share(10), 0.9);
   }
-  EXPECT_EQ(chooser.Chosen(), 10);
-  EXPECT_GE(d.Share(10), 0.9);
 }
 
 TEST(PathChooserTest, BlockSizeForATapesPeriod) {
