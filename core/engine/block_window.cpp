@@ -49,8 +49,24 @@ void BlockWindowMachine::Prepare(const CompiledRules& rules, int block_size) {
     }
     memo_.NewGeneration();
     pause_.fill(kShortestPause);
+    anchor_.fill(-1);
   }
   k_ = block_size;
+}
+
+template <int K>
+BlockWindowMachine::Walk BlockWindowMachine::WalkWindow(unsigned q2, std::uint32_t w, int cell,
+                                                        unsigned limit) const {
+  constexpr int kWindow = 2 * K;
+  for (unsigned n = 0;; ++n) {
+    const SimRule& r = sim_[q2 + ((w >> cell) & 1U)];
+    if (n == limit || r.stop) return {w, n, q2, cell, false};
+    w = (w & ~(1U << cell)) | (std::uint32_t{r.write} << cell);
+    q2 = r.next2;
+    cell += r.move;
+    if (static_cast<unsigned>(cell) >= static_cast<unsigned>(kWindow))
+      return {w, n + 1, q2, cell, true};
+  }
 }
 
 template <int K>
@@ -60,42 +76,28 @@ WindowTransition BlockWindowMachine::Transition(unsigned state, bool right, std:
   BlockMemo::Slot& slot = memo_.SlotFor(key);
   if (slot.key == key) return slot.transition;
   WindowTransition t;
-  constexpr int kWindow = 2 * K;
   // At most the bound, and no more than the budget: a simulation cut short by the budget is
   // used but not remembered, as the same window may well leave with more steps to go.
   const unsigned limit = std::min<unsigned>(kWindowStepBound, left);
-  std::uint32_t w = right ? (back | (front << K)) : (front | (back << K));
-  int cell = right ? K : K - 1;
-  unsigned q2 = state * 2;
-  for (unsigned n = 0;; ++n) {
-    const SimRule& r = sim_[q2 + ((w >> cell) & 1U)];
-    if (n == limit || r.stop) {
-      // The cells take the next step from here: the steps so far are kept.
-      t.window = w;
-      t.steps = static_cast<std::uint16_t>(n);
-      t.state = static_cast<std::uint8_t>(q2 / 2);
-      t.flags = static_cast<std::uint8_t>(kPartial | (cell << kCellShift));
-      if (n == limit && limit < kWindowStepBound) {
-        simulated_steps_ += n;
-        ++simulated_windows_;
-        return t;
-      }
-      break;
+  const Walk walk = WalkWindow<K>(state * 2, right ? (back | (front << K)) : (front | (back << K)),
+                                  right ? K : K - 1, limit);
+  t.window = walk.window;
+  t.steps = static_cast<std::uint16_t>(walk.steps);
+  t.state = static_cast<std::uint8_t>(walk.q2 / 2);
+  if (!walk.left) {
+    // The cells take the next step from here: the steps so far are kept.
+    t.flags = static_cast<std::uint8_t>(kPartial | (walk.cell << kCellShift));
+    if (walk.steps == limit && limit < kWindowStepBound) {
+      simulated_steps_ += walk.steps;
+      ++simulated_windows_;
+      return t;
     }
-    w = (w & ~(1U << cell)) | (std::uint32_t{r.write} << cell);
-    q2 = r.next2;
-    cell += r.move;
-    if (static_cast<unsigned>(cell) >= static_cast<unsigned>(kWindow)) {
-      const bool exits_right = cell >= kWindow;
-      const std::uint32_t carried = exits_right ? (w >> K) : (w & kBlockMask<K>);
-      t.window = w;
-      t.steps = static_cast<std::uint16_t>(n + 1);
-      t.state = static_cast<std::uint8_t>(q2 / 2);
-      t.flags = static_cast<std::uint8_t>(
-          (exits_right ? kExitsRight : 0) |
-          (q2 == state * 2 && exits_right == right && carried == back ? kChains : 0));
-      break;
-    }
+  } else {
+    const bool exits_right = walk.cell >= 2 * K;
+    const std::uint32_t carried = exits_right ? (walk.window >> K) : (walk.window & kBlockMask<K>);
+    t.flags = static_cast<std::uint8_t>(
+        (exits_right ? kExitsRight : 0) |
+        (walk.q2 == state * 2 && exits_right == right && carried == back ? kChains : 0));
   }
   simulated_steps_ += t.steps;
   ++simulated_windows_;
@@ -112,20 +114,61 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
   // that the head stays on the tape whichever way it leaves.
   const auto window_fits = [](std::int64_t wl) { return wl >= 1 && wl + kWindow + 1 <= n; };
 
-  // Entered facing right, with the front block from the head on and the back block before it.
-  std::int64_t front = m.head - 1;  // 0-based first cell of the front block
+  // Entered on the size's own grid, laid where it was first entered on these rules, so that an
+  // entry after a cut (a stretch's budget, a window longer than the budget left, a pause in the
+  // compiled loop) meets the blocks the memo learnt before it: at the first cell of a block
+  // facing right (the back block before it), at the last facing left (the back block after it),
+  // or from inside a block, after its cells and the next block's are walked until the head
+  // leaves them. Blocks laid afresh from the head at each entry cut a counter's windows apart
+  // differently every time, and its memo never filled.
+  const std::int64_t cell = m.head - 1;
+  std::int8_t& anchor = anchor_[static_cast<std::size_t>(K)];
+  if (anchor < 0) anchor = static_cast<std::int8_t>(cell % K);
+  const auto offset = static_cast<int>((cell - anchor + K) % K);
+  std::int64_t front = cell - offset;  // 0-based first cell of the front block
   bool right = true;
-  if (!window_fits(front - K)) return false;
-  std::uint32_t back = 0;
-  if (!LoadBits<K>(tape + front - K, back)) return false;
   unsigned q = m.state;
   std::uint32_t left = budget;
-  std::uint32_t macro_steps = 0;
+  std::uint32_t back = 0;
   std::int64_t inside = -1;  // the head's cell after a partial transition
+  if (offset == 0) {
+    if (!window_fits(front - K) || !LoadBits<K>(tape + front - K, back)) return false;
+  } else if (offset == K - 1) {
+    right = false;
+    if (!window_fits(front) || !LoadBits<K>(tape + front + K, back)) return false;
+  } else {
+    const std::int64_t wl = front;
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    if (!window_fits(wl) || !LoadBits<K>(tape + wl, low) || !LoadBits<K>(tape + wl + K, high)) {
+      return false;
+    }
+    const Walk walk =
+        WalkWindow<K>(2 * q, low | (high << K), offset, std::min<unsigned>(kWindowStepBound, left));
+    left -= walk.steps;
+    q = walk.q2 / 2;
+    low = walk.window & kBlockMask<K>;
+    high = walk.window >> K;
+    if (!walk.left) {
+      StoreBits<K>(tape + wl, low);
+      StoreBits<K>(tape + wl + K, high);
+      inside = wl + walk.cell;
+    } else if (walk.cell >= 2 * K) {
+      StoreBits<K>(tape + wl, low);
+      back = high;
+      front = wl + kWindow;
+    } else {
+      StoreBits<K>(tape + wl + K, high);
+      back = low;
+      right = false;
+      front = wl - K;
+    }
+  }
+  std::uint32_t macro_steps = 0;
   std::uint64_t chained = 0;
   BlockRuns<K> runs(tape);
 
-  while (true) {
+  while (inside < 0) {
     const std::int64_t wl = right ? front - K : front;
     if (!window_fits(wl)) break;
     std::uint32_t front_bits = 0;

@@ -59,6 +59,7 @@ class BlockWindowMachine {
   void Reset() {
     prepared_ = false;
     pause_.fill(0);
+    anchor_.fill(-1);
     block_steps_ = 0;
     chain_steps_ = 0;
     simulated_steps_ = 0;
@@ -73,6 +74,17 @@ class BlockWindowMachine {
  private:
   template <int K>
   bool RunSized(char* tape, MachineRegisters& m, std::uint32_t& budget);
+  // Where a walk of a window's cells ended: its cells, steps, state (premultiplied) and the
+  // head's cell, just outside the window if the head left it.
+  struct Walk {
+    std::uint32_t window;
+    unsigned steps;
+    unsigned q2;
+    int cell;
+    bool left;
+  };
+  template <int K>
+  Walk WalkWindow(unsigned q2, std::uint32_t w, int cell, unsigned limit) const;
   template <int K>
   WindowTransition Transition(unsigned state, bool right, std::uint32_t back, std::uint32_t front,
                               std::uint32_t left);
@@ -91,6 +103,12 @@ class BlockWindowMachine {
 
   BlockMemo& memo_;
   std::array<std::uint32_t, kMaxBlockSize + 1> pause_{};
+  // Each size's grid: the cell of a block's first cell modulo the size, -1 until first entered.
+  std::array<std::int8_t, kMaxBlockSize + 1> anchor_ = [] {
+    std::array<std::int8_t, kMaxBlockSize + 1> a{};
+    a.fill(-1);
+    return a;
+  }();
   std::array<SimRule, static_cast<std::size_t>(kCompiledStates) * 2> sim_{};
   CompiledRules rules_{};
   bool prepared_ = false;

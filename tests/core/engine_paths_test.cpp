@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "bench/corpus.h"
 #include "core/cell_table.h"
@@ -129,6 +130,44 @@ TEST(EnginePaths, SimulatedWindowsShowWhichMachinesHaveLongWindows) {
     } else {
       EXPECT_LE(per_window, 200);
     }
+  }
+}
+
+// A run cut into short batches, as the chooser's stretches cut it, goes on over the same blocks
+// after each cut: it simulates about as many steps to fill the memo as one long batch does (the
+// counter at blocks of 10 thirty times as many when the blocks were laid out afresh from the head
+// at each cut). Windows longer than a batch, as the counter's at 12, are never remembered whole.
+TEST(EnginePaths, ARunCutIntoBatchesMeetsTheWindowsItLearnt) {
+  struct CutCase {
+    const known::Machine* machine;
+    int size;
+  };
+  const CutCase cases[] = {
+      {&known::kCounter, 8},
+      {&known::kCounter, 10},
+      {&known::kChampion, 12},
+      {&CorpusMachine("period 3 2"), 6},
+  };
+  constexpr std::int32_t kSteps = 1 << 20;
+  constexpr std::int32_t kBatch = 1 << 12;
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(std::string(c.machine->name) + " at " + std::to_string(c.size));
+    CellTable rules;
+    known::Load(*c.machine, rules);
+    std::uint64_t simulated[2] = {};
+    for (const bool cut : {false, true}) {
+      ResetMachine();
+      StepEngine engine;
+      engine.SetOptions({true, c.size});
+      for (std::int32_t done = 0; done < kSteps;) {
+        const std::int32_t batch = cut ? kBatch : kSteps;
+        ASSERT_EQ(engine.Run(rules, batch).steps, batch);
+        done += batch;
+      }
+      simulated[cut ? 1 : 0] = engine.Stats().simulated_steps;
+    }
+    EXPECT_LE(simulated[1], 3 * simulated[0] + 4 * kBatch)
+        << "one batch " << simulated[0] << ", cut " << simulated[1];
   }
 }
 
