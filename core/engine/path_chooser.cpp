@@ -155,13 +155,12 @@ void PathChooser::Choose(std::uint64_t share_ns) {
 void PathChooser::SetTapePeriod(int period) {
   wants_period_ = false;
   const int k = BlockSizeForPeriod(period);
-  const bool early = early_probe_;
-  early_probe_ = false;
+  // Asked within the first trial (later questions come after it, or at a round's start).
+  const bool early = round_ == 0 && trial_ == 0;
   // Within the first trial only a period that the size on trial cuts apart acts at once; any
   // other answer waits for the end of the trial, when more of the tape is written.
   if (early && (k == 0 || order_[trial_] % period == 0)) return;
   if (k == 0) return;
-  period_applied_ = true;
   // Of the sizes not tried yet, the multiples of the period stay, the one for it first and no
   // blocks last; so does the size chosen so far, when the round tries it again.
   const auto open = order_.begin() + static_cast<std::ptrdiff_t>(trial_);
@@ -254,7 +253,6 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling fil
     // one that 8 cuts apart makes 8 slow, and its trial not worth finishing.
     if (round_ == 0 && trial_ == 0 && !early_asked_ && phase_.steps >= TrialSteps()) {
       early_asked_ = true;
-      early_probe_ = true;
       wants_period_ = true;
     }
     return;
@@ -337,8 +335,9 @@ void PathChooser::NextCandidate() {
   ++trial_;
   SkipDropped();
   StartCandidate();
-  // After the first trial the tape is written enough to show its period.
-  if (round_ == 0 && trial_ == 1 && !period_applied_) wants_period_ = true;
+  // After the first trial the tape is written enough to show its period, unless it showed
+  // already and the round tries only its multiples.
+  if (round_ == 0 && trial_ == 1 && order_size_ == kCandidates.size()) wants_period_ = true;
   if (Choosing()) return;
   // The round is over: the chosen size's share of time.
   Choose((kRoundShare << std::min<std::uint64_t>(round_, 4)) * round_ns_);
@@ -359,8 +358,6 @@ void PathChooser::StartRound() {
   trial_ = 0;
   extra_first_ = false;
   early_asked_ = false;
-  early_probe_ = false;
-  period_applied_ = false;
   order_ = kCandidates;
   order_size_ = kCandidates.size();
   wants_period_ = round_ != 0;

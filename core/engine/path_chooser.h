@@ -121,10 +121,8 @@ class PathChooser {
   bool have_best_ = false;
   bool have_previous_ = false;
   bool wants_period_ = false;
-  bool extra_first_ = false;     // the first round tries a fifth size, for the tape's period
-  bool early_asked_ = false;     // the first trial has asked for the period
-  bool early_probe_ = false;     // and the answer is awaited
-  bool period_applied_ = false;  // this round's candidates are the period's multiples
+  bool extra_first_ = false;  // the first round tries a fifth size, for the tape's period
+  bool early_asked_ = false;  // the first trial has asked for the period
   CompiledRules rules_{};
 
   // The last few rule sets' choices, so that rules changed and changed back resume theirs.
