@@ -8,17 +8,37 @@
 #
 # With --quick: only the optimised build and its tests that neither time anything nor need a
 # display, Orca, an install or Wine; the contributor's loop between changes.
+#
+# Either way it fails when the run leaves files in the source tree outside build/: everything
+# a build or a test writes belongs there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+# Files that git does not track, ignored ones too, outside build/.
+untracked_outside_build() {
+  git ls-files --others --directory -z -- . ':(exclude)build' 2>/dev/null | tr '\0' '\n' | sort
+}
+untracked_before=$(untracked_outside_build)
+check_source_tree_clean() {
+  local left
+  left=$(comm -13 <(echo "$untracked_before") <(untracked_outside_build))
+  if [ -n "$left" ]; then
+    echo "The run left files in the source tree outside build/:"
+    echo "$left" | sed 's/^/  /'
+    exit 1
+  fi
+  echo "the source tree outside build/ is as the run found it"
+}
+
 if [ "${1:-}" = --quick ]; then
   ensure_packages "${turing_packages_quick[@]}"
   cmake --preset release
   cmake --build --preset release -j "$jobs"
   ctest --preset release -j "$jobs" -LE 'timing|install|orca|windows_platform'
+  check_source_tree_clean
   exit 0
 fi
 
@@ -94,3 +114,4 @@ bash tools/windows/package.sh build/windows
 bash tests/windows/check_installer.sh build/windows/packages/Turing-Maschine-*-setup.exe
 wineserver -k || true
 echo "the Windows part took $((SECONDS - windows_started)) s"
+check_source_tree_clean
