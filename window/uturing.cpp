@@ -21,7 +21,7 @@
 #include "widgets/string_grid.h"
 #include "widgets/timer.h"
 #include "widgets/track_bar.h"
-#include "widgets/update_gate.h"
+#include "widgets/user_activity.h"
 #include "window/form_main_description.h"
 
 namespace uturing {
@@ -32,9 +32,6 @@ namespace {
 
 // Timer interval for each delay slider position 1 to 5.
 constexpr int kDelayMilliseconds[] = {1, 50, 100, 500, 1000};
-// A running machine's read-outs are announced this often: as often as screen readers report a
-// progress bar's progress.
-constexpr qint64 kProgressMilliseconds = 10000;
 
 }  // namespace
 
@@ -49,14 +46,14 @@ class TFormMain::BatchPauses final : public turing::BatchHooks {
   }
   void Refresh() override {
     form_.RenderState(nullptr);
-    form_.AnnounceProgress();
+    if (form_.run_) form_.run_->Refreshed();
   }
 
  private:
   TFormMain& form_;
 };
 
-TFormMain::TFormMain() : progress_milliseconds_(kProgressMilliseconds) {
+TFormMain::TFormMain() {
   auto bind = [this](void (TFormMain::*handler)(QObject*)) {
     return [this, handler](QObject* sender) { (this->*handler)(sender); };
   };
@@ -85,9 +82,13 @@ void TFormMain::Loaded() {
   TuringTimer = Control<widgets::TTimer>("TuringTimer");
   ReadOuts = new widgets::TReadOutPanel(this, {lblCounter, lblOnes});
   ReadOutPainting = new widgets::TPaintPacer(this, ReadOutWidgets());
+  UserActivity = new widgets::TUserActivity(this);
   tbDelay->SetSpokenValues({std::begin(kDelayMilliseconds), std::end(kDelayMilliseconds)},
                            QStringLiteral("ms"));
 }
+
+// The run ends with its window, while the read-outs and the announcer still exist.
+TFormMain::~TFormMain() { run_.reset(); }
 
 void TFormMain::FormCreate(QObject* Sender) {
   turing::FillDefaultProgram(*Tafel);
@@ -98,43 +99,38 @@ void TFormMain::FormCreate(QObject* Sender) {
 
 void TFormMain::RenderState(QObject* /*Sender*/) {
   assert(Band != nullptr && lblCounter != nullptr && lblOnes != nullptr && "the form is loaded");
+  // Only what changed is written: an equal text would still repaint and tell its change.
+  const auto shown = [this](QWidget* read_out) {
+    if (run_) run_->Shown(read_out);
+  };
   const turing::TapeWindowText line = turing::TapeWindow();
-  Band->setText(widgets::FromLatin1({line.data(), line.size()}));
-  Band->setCursorPosition(0);  // show the line from its start, where the head is
-  lblCounter->SetCaption(QStringLiteral("Schritte: ") +
-                         QString::number(static_cast<qlonglong>(turing::StepCount)));
-  lblOnes->SetCaption(QStringLiteral("Anzahl '1': ") + QString::number(turing::CountOnes()));
+  const QString tape = widgets::FromLatin1({line.data(), line.size()});
+  if (Band->text() != tape) {
+    Band->setText(tape);
+    Band->setCursorPosition(0);  // show the line from its start, where the head is
+    shown(Band);
+  }
+  const QString steps =
+      QStringLiteral("Schritte: ") + QString::number(static_cast<qlonglong>(turing::StepCount));
+  if (lblCounter->text() != steps) {
+    lblCounter->SetCaption(steps);
+    shown(lblCounter);
+  }
+  const QString ones = QStringLiteral("Anzahl '1': ") + QString::number(turing::CountOnes());
+  if (lblOnes->text() != ones) {
+    lblOnes->SetCaption(ones);
+    shown(lblOnes);
+  }
   if (ReadOuts != nullptr) ReadOuts->FollowLabels();
 }
 
 QList<QWidget*> TFormMain::ReadOutWidgets() const { return {Band, lblCounter, lblOnes}; }
 
-void TFormMain::PaceReadOuts(bool running) {
-  ReadOutPainting->SetPaced(running);
-  for (QWidget* read_out : ReadOutWidgets()) {
-    if (running) {
-      widgets::HoldUpdates(read_out);
-    } else {
-      widgets::ReleaseUpdates(read_out);
-    }
-  }
-}
-
-void TFormMain::AnnounceProgress() {
-  if (TuringTimer->Enabled() && ReadOuts->SinceAnnouncement() >= progress_milliseconds_) {
-    ReadOuts->Announce(ReadOuts->Text());
-  }
-}
-
-void TFormMain::AnnounceRunEnd() {
-  assert(ReadOuts != nullptr);
-  announce_pending_ = false;
-  const QString how =
-      halted_ ? QStringLiteral("Maschine hält. ") : QStringLiteral("Maschine gestoppt. ");
-  ReadOuts->Announce(how + ReadOuts->Text());
-  // The result first; then the tape box tells its new text once, which a screen reader reads
-  // where the box has the focus.
-  PaceReadOuts(false);
+void TFormMain::EndRun(RunEnd how) {
+  if (!run_) return;
+  // Taken off the form first: whatever the end sets off sees no run going on.
+  const std::unique_ptr<TRunSession> run = std::move(run_);
+  run->End(how);
 }
 
 turing::TMachineAction TFormMain::LookupAction(std::uint8_t symbol, std::uint8_t state) const {
@@ -142,27 +138,28 @@ turing::TMachineAction TFormMain::LookupAction(std::uint8_t symbol, std::uint8_t
 }
 
 void TFormMain::StartTimer(QObject* /*Sender*/) {
-  // Heard first: a screen reader then speaks the focus leaving the disabled button.
-  halted_ = false;
-  PaceReadOuts(true);
-  ReadOuts->Announce(QStringLiteral("Maschine läuft"));
+  if (!run_) {
+    run_ = std::make_unique<TRunSession>(*ReadOuts, *ReadOutPainting, ReadOutWidgets(),
+                                         *UserActivity, run_pacing_);
+  }
   BtnStart->SetEnabled(false);
   BtnReset->SetEnabled(false);
   TuringTimer->SetEnabled(true);
 }
 
-void TFormMain::StopTimer(QObject* /*Sender*/) {
-  if (TuringTimer->Enabled() || in_batch_) {
-    if (in_batch_) {
-      announce_pending_ = true;
-    } else {
-      AnnounceRunEnd();
-    }
-  }
+void TFormMain::StopMachine() {
   if (in_batch_) end_batch_ = true;
   BtnStart->SetEnabled(true);
   BtnReset->SetEnabled(true);
   TuringTimer->SetEnabled(false);
+}
+
+void TFormMain::StopTimer(QObject* Sender) {
+  StopMachine();
+  // In a long batch's pause the machine stands at a step boundary, where the batch ends: the
+  // read-outs show that before the end is announced.
+  if (run_ && in_batch_) RenderState(Sender);
+  EndRun(RunEnd::Stop);
 }
 
 void TFormMain::Reset(QObject* Sender) {
@@ -198,24 +195,28 @@ void TFormMain::TuringUpdate(QObject* Sender) {
   } catch (...) {
     // Stop first, so no further tick fails again behind the report, and show the machine as
     // the steps before the failing one left it.
-    StopTimer(Sender);
+    StopMachine();
     RenderState(Sender);
-    if (announce_pending_) AnnounceRunEnd();
+    EndRun(RunEnd::Failure);
     throw;
   }
-  if (halted) {
-    halted_ = true;
-    StopTimer(Sender);
-  }
+  if (halted) StopMachine();
   RenderState(Sender);
-  if (announce_pending_) AnnounceRunEnd();
-  AnnounceProgress();
+  if (halted) {
+    EndRun(RunEnd::Halt);
+  } else if (run_) {
+    run_->Refreshed();
+  }
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
   // The machine stops with its window; a batch running in a pause ends there, so that the
   // message loop can finish.
-  if (TuringTimer->Enabled() || in_batch_) StopTimer(this);
+  if (TuringTimer->Enabled() || in_batch_ || run_) {
+    StopMachine();
+    if (run_ && in_batch_) RenderState(this);
+    EndRun(RunEnd::Close);
+  }
   widgets::TForm::closeEvent(event);
 }
 

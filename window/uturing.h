@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/rule_table.h"
 #include "widgets/form.h"
+#include "window/run_session.h"
 
 namespace widgets {
 class TButton;
@@ -15,6 +17,7 @@ class TReadOutPanel;
 class TStringGrid;
 class TTimer;
 class TTrackBar;
+class TUserActivity;
 }  // namespace widgets
 
 namespace uturing {
@@ -24,6 +27,7 @@ class TFormMain final : public widgets::TForm {
 
  public:
   TFormMain();  // loads the form description, which runs FormCreate
+  ~TFormMain() override;
 
   void FormCreate(QObject* Sender);
   void RenderState(QObject* Sender);
@@ -51,12 +55,17 @@ class TFormMain final : public widgets::TForm {
   widgets::TReadOutPanel* ReadOuts = nullptr;
   // Paints the tape box and the counters at a screen's pace while the machine runs.
   widgets::TPaintPacer* ReadOutPainting = nullptr;
+  // When the user last pressed a key, clicked or moved the focus.
+  widgets::TUserActivity* UserActivity = nullptr;
 
   // Batches begun since the window opened; a tick that falls due inside a batch begins none.
   std::int64_t BatchesStarted() const { return batches_started_; }
   bool InBatch() const { return in_batch_; }
-  // How often a running machine's read-outs are announced (10 s unless a test says otherwise).
-  void SetProgressInterval(qint64 milliseconds) { progress_milliseconds_ = milliseconds; }
+  // The run going on, if any.
+  const TRunSession* Run() const { return run_.get(); }
+  // How a running machine's read-outs are announced (every 10 s, 2 s after the user's last
+  // action, unless a test says otherwise); taken by the next run.
+  void SetRunPacing(RunPacing pacing) { run_pacing_ = pacing; }
 
  protected:
   void Loaded() override;
@@ -65,21 +74,16 @@ class TFormMain final : public widgets::TForm {
  private:
   class BatchPauses;
 
-  // What a screen reader hears of a run. While the machine runs, the tape box and the counters
-  // tell it nothing of their changes (the tape is read on demand), paint at a screen's pace, and
-  // the read-outs are announced at a slow cadence; the end of a run is announced once the
-  // read-outs show it: at once for a click on Stop between ticks, after the final refresh when
-  // the batch stops the run itself.
-  void PaceReadOuts(bool running);
   // What a run changes at every refresh: the tape box and the two counters.
   QList<QWidget*> ReadOutWidgets() const;
-  void AnnounceProgress();
-  void AnnounceRunEnd();
+  // The stopped state: start and reset enabled, the timer off; a batch in a pause ends there.
+  void StopMachine();
+  // Ends the run going on, if any, with the read-outs showing where the machine stands.
+  void EndRun(RunEnd how);
 
+  std::unique_ptr<TRunSession> run_;
+  RunPacing run_pacing_;
   bool in_batch_ = false;
-  bool announce_pending_ = false;
-  bool halted_ = false;  // the run that ends ended at a halt
-  qint64 progress_milliseconds_;
   bool end_batch_ = false;  // Stop or closing during a batch: it ends at its next pause
   std::int64_t batches_started_ = 0;
 };

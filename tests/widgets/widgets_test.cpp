@@ -46,23 +46,29 @@ class WidgetsTest : public QObject {
 
  private slots:
   // A paced widget changed every millisecond paints once a frame (unpaced, Qt paints it up to
-  // 200 times a second), still shows its
-  // changes, and paints its last text as soon as pacing ends.
+  // 200 times a second), still shows its changes, and paints its last text as soon as pacing
+  // ends; a paced widget that did not change paints nothing.
   void pacedWidgetsPaintAtAScreensPace() {
     QWidget window;
     auto* label = new PaintCountingLabel("0", &window);
+    auto* still = new PaintCountingLabel("still", &window);
     label->resize(100, 20);
+    still->setGeometry(0, 30, 100, 20);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     constexpr int kRunMilliseconds = 600;
     constexpr int kFrameMilliseconds = 100;  // far apart, so that Qt's own pace is not mistaken
-    widgets::TPaintPacer pacer(&window, {label}, kFrameMilliseconds);
+    widgets::TPaintPacer pacer(&window, {label, still}, kFrameMilliseconds);
     pacer.SetPaced(true);
     label->paints = 0;
+    still->paints = 0;
     int changes = 0;
     QTimer ticks;
     ticks.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticks, &QTimer::timeout, [&] { label->setText(QString::number(++changes)); });
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+      label->setText(QString::number(++changes));
+      pacer.Changed(label);
+    });
     ticks.start(1);
     QEventLoop loop;  // not qWait, which sleeps 10 ms at a time
     QTimer::singleShot(kRunMilliseconds, &loop, &QEventLoop::quit);
@@ -71,12 +77,39 @@ class WidgetsTest : public QObject {
     QVERIFY2(changes >= kRunMilliseconds / 3, qPrintable(QString::number(changes)));
     QVERIFY2(label->paints >= 3 && label->paints <= kRunMilliseconds / kFrameMilliseconds + 2,
              qPrintable(QString("%1 paints for %2 changes").arg(label->paints).arg(changes)));
+    QCOMPARE(still->paints, 0);
+    QTRY_COMPARE(label->painted, QString::number(changes));  // the last change, a frame later
     label->setText("last");
     pacer.SetPaced(false);
     QTRY_COMPARE(label->painted, QString("last"));
     const int before = label->paints;
     label->setText("again");
     QTRY_VERIFY(label->paints > before);
+  }
+
+  // A paced widget that changes once after a quiet spell paints at once, and between changes
+  // no frame is waiting: a slow run does not wake the window between its ticks.
+  void pacedWidgetsWaitForNothingBetweenChanges() {
+    QWidget window;
+    auto* label = new PaintCountingLabel("0", &window);
+    label->resize(100, 20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    widgets::TPaintPacer pacer(&window, {label}, 16);
+    pacer.SetPaced(true);
+    QVERIFY(!pacer.FramePending());
+    QTest::qWait(50);
+    label->paints = 0;
+    QTest::qWait(100);
+    QCOMPARE(label->paints, 0);
+    QVERIFY(!pacer.FramePending());
+    label->setText("1");
+    pacer.Changed(label);
+    QTRY_COMPARE_WITH_TIMEOUT(label->painted, QString("1"), 10);
+    QVERIFY(!pacer.FramePending());
+    QCOMPARE(label->paints, 1);
+    pacer.Changed(nullptr);  // not one of its widgets: nothing to paint
+    QVERIFY(!pacer.FramePending());
   }
 
   void reportTextAddsAFullStopByTheRule_data() {

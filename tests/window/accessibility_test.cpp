@@ -318,7 +318,7 @@ class AccessibilityTest : public QObject {
 
   void aRunningMachineAnnouncesItsReadOutsEverySoOften() {
     f_->Tafel->SetCellText(1, 2, "0,1,S");  // stays on its cell for ever
-    f_->SetProgressInterval(150);
+    f_->SetRunPacing({.progress_milliseconds = 150, .quiet_milliseconds = 0});
     f_->TuringTimer->SetInterval(10);
     fixture_->Click(f_->BtnStart);
     QTest::qWait(400);

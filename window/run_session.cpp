@@ -1,0 +1,59 @@
+// A run of the machine as the window presents it.
+#include "window/run_session.h"
+
+#include <QString>
+#include <QWidget>
+#include <cassert>
+
+#include "widgets/paint_pacer.h"
+#include "widgets/read_out_panel.h"
+#include "widgets/update_gate.h"
+#include "widgets/user_activity.h"
+
+namespace uturing {
+
+TRunSession::TRunSession(widgets::TReadOutPanel& panel, widgets::TPaintPacer& painting,
+                         QList<QWidget*> read_outs, const widgets::TUserActivity& activity,
+                         RunPacing pacing)
+    : panel_(panel),
+      painting_(painting),
+      read_outs_(std::move(read_outs)),
+      activity_(activity),
+      pacing_(pacing) {
+  assert(!painting_.Paced() && "one run at a time paces the read-outs");
+  painting_.SetPaced(true);
+  for (QWidget* read_out : read_outs_) widgets::HoldUpdates(read_out);
+  // Heard first: a screen reader then speaks the focus leaving the disabled start button.
+  panel_.Announce(QStringLiteral("Maschine läuft"));
+}
+
+TRunSession::~TRunSession() {
+  if (phase_ == RunPhase::Running) End(RunEnd::Close);
+}
+
+void TRunSession::Shown(QWidget* read_out) {
+  if (phase_ == RunPhase::Running) painting_.Changed(read_out);
+}
+
+void TRunSession::Refreshed() {
+  if (phase_ != RunPhase::Running) return;
+  if (panel_.SinceAnnouncement() < pacing_.progress_milliseconds) return;
+  if (activity_.SinceLastAction() < pacing_.quiet_milliseconds) return;
+  panel_.Announce(panel_.Text());
+  ++progress_announcements_;
+}
+
+void TRunSession::End(RunEnd how) {
+  assert(phase_ == RunPhase::Running && "a run ends once");
+  if (phase_ != RunPhase::Running) return;
+  phase_ = RunPhase::Ended;
+  const QString said = how == RunEnd::Halt ? QStringLiteral("Maschine hält. ")
+                                           : QStringLiteral("Maschine gestoppt. ");
+  panel_.Announce(said + panel_.Text());
+  // The result first; then each read-out tells its new text once, which a screen reader reads
+  // where it has the focus, and paints what it shows now.
+  for (QWidget* read_out : read_outs_) widgets::ReleaseUpdates(read_out);
+  painting_.SetPaced(false);
+}
+
+}  // namespace uturing
