@@ -16,24 +16,6 @@ namespace {
 
 constexpr std::int32_t kLongestBatch = 2147483647;
 
-// Calls `action` once the window is inside a batch and the batch has run `after` ms: from a
-// timer, so it runs in one of the batch's pauses, as a user's click would.
-void DuringTheBatch(uturing::TFormMain* form, int after, std::function<void()> action) {
-  auto* poll = new QTimer(form);
-  auto inside_since = std::make_shared<qint64>(-1);
-  auto clock = std::make_shared<QElapsedTimer>();
-  clock->start();
-  QObject::connect(poll, &QTimer::timeout, form, [=] {
-    if (!form->InBatch()) return;
-    if (*inside_since < 0) *inside_since = clock->elapsed();
-    if (clock->elapsed() - *inside_since < after) return;
-    poll->stop();
-    poll->deleteLater();
-    action();
-  });
-  poll->start(1);
-}
-
 }  // namespace
 
 class LongBatchTest : public QObject {
