@@ -29,6 +29,17 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const QRect text_rect = option.rect.adjusted(2, 2, 0, 0);
   painter->drawText(text_rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                     index.data(Qt::DisplayRole).toString());
+  // The keyboard's place: a dotted frame inside the current cell while the grid has the focus,
+  // as native grids draw it; without the focus the cell keeps only its highlight.
+  if (!fixed && (option.state & QStyle::State_HasFocus) && grid_.hasFocus()) {
+    painter->setClipping(false);
+    QPen frame(selected ? palette.highlightedText().color() : palette.text().color());
+    frame.setStyle(Qt::DotLine);
+    frame.setWidth(1);
+    painter->setPen(frame);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+  }
   painter->restore();
 }
 

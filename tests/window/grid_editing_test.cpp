@@ -146,6 +146,29 @@ class GridEditingTest : public QObject {
     QCOMPARE(fixture_->Current(), QPoint(1, 1));
   }
 
+  // A sighted keyboard user sees where the keyboard is: the current cell looks different with
+  // the focus in the grid than with the focus elsewhere, and without the focus it is still
+  // marked, unlike a cell that is not current. Tab into the grid and out again, as a user does.
+  void currentCellShowsTheKeyboardFocus() {
+    FormFixture::Key(Qt::Key_Down);  // the current cell (1, 2), with the default rule in it
+    const auto picture = [this](int column, int row) {
+      const QRect cell = f_->Tafel->visualRect(f_->Tafel->model()->index(row, column));
+      return f_->Tafel->viewport()->grab(cell).toImage();
+    };
+    const QImage focused = picture(1, 2);
+    FormFixture::Key(Qt::Key_Backtab);
+    QCOMPARE(FormFixture::Focus(), f_->Band);
+    const QImage unfocused = picture(1, 2);
+    FormFixture::Key(Qt::Key_Tab);
+    QCOMPARE(FormFixture::Focus(), f_->Tafel);
+    QCOMPARE(picture(1, 2), focused);
+    QVERIFY2(focused != unfocused, "the focus does not show in the current cell");
+    // Marked without the focus too: (2, 2) is not current and holds a rule as long.
+    FormFixture::Key(Qt::Key_Backtab);
+    QVERIFY(unfocused.pixelColor(unfocused.width() - 4, unfocused.height() / 2) !=
+            picture(2, 2).pixelColor(unfocused.width() - 4, unfocused.height() / 2));
+  }
+
   void tabAndShiftTabLeaveTheGrid() {
     FormFixture::Type("3");
     FormFixture::Key(Qt::Key_Tab);
