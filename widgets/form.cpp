@@ -21,6 +21,17 @@
 namespace widgets {
 namespace {
 
+// How long after it is first shown the window may still be placed, and how often at most it is
+// moved back, should the window manager never say that it framed the window (without a window
+// manager, say): a window manager frames a window and may move it only after it is mapped, and
+// a busy machine delays that.
+constexpr qint64 kPlacingMilliseconds = 3000;
+constexpr int kMostCorrections = 8;
+// The pauses before each check of the window's place while it is being placed: Qt learns of a
+// frame from the window manager's notices, and under load one can come too late for any move
+// to follow it.
+constexpr int kPlaceCheckMilliseconds[] = {250, 750, 1500};
+
 QString Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
@@ -30,7 +41,13 @@ QString Text(std::string_view utf8) {
 TForm::TForm() : QWidget(nullptr) {
   InstallAccessibility();
   place_check_.setSingleShot(true);
-  connect(&place_check_, &QTimer::timeout, this, &TForm::CheckPlace);
+  connect(&place_check_, &QTimer::timeout, this, [this] {
+    Place(true);
+    if (placement_ == Placement::Placing &&
+        ++placing_checks_ < std::size(kPlaceCheckMilliseconds)) {
+      place_check_.start(kPlaceCheckMilliseconds[placing_checks_]);
+    }
+  });
   // The form can hold the focus itself (after a focused button is disabled) but takes none
   // from a click.
   setFocusPolicy(Qt::NoFocus);
@@ -202,18 +219,6 @@ void TForm::MissingControl(std::string_view name) {
   throw turing::TuringError("Das Steuerelement " + std::string(name) + " fehlt");
 }
 
-namespace {
-
-// How long after it is first shown the window is kept centred, and how often at most it is
-// moved back: a window manager frames a window and may move it only after it is mapped, and a
-// busy machine delays that.
-constexpr qint64 kPlacingMilliseconds = 3000;
-constexpr int kMostCorrections = 8;
-// The pauses before each check of the window's place, after it is first shown.
-constexpr int kPlaceCheckMilliseconds[] = {250, 750, 1500};
-
-}  // namespace
-
 QMargins TForm::FrameMargins() const {
   // Asked of the window itself, which looks again once the window manager has said that the
   // frame changed; the widget's own frame geometry follows only with the next move.
@@ -251,41 +256,51 @@ bool TForm::Centre() {
   return true;
 }
 
+bool TForm::Framed() const {
+  const QMargins margins = FrameMargins();
+  return margins.top() > 0 || margins.left() > 0;
+}
+
+void TForm::Place(bool ask_again) {
+  if (placement_ != Placement::Placing) return;
+  if (Framed() && FramePosition() == CentredFramePosition()) {
+    placement_ = Placement::Placed;
+    place_check_.stop();
+    return;
+  }
+  if (placing_.elapsed() > kPlacingMilliseconds || corrections_ >= kMostCorrections) {
+    placement_ = Placement::Placed;  // placed as well as this window manager lets it
+    place_check_.stop();
+    return;
+  }
+  if (Centre()) {
+    ++corrections_;
+  } else if (ask_again && windowHandle() != nullptr) {
+    // Centred as far as Qt knows, but not known to be framed: asked once more, which changes
+    // nothing where it is true.
+    windowHandle()->setFramePosition(CentredFramePosition());
+  }
+}
+
 void TForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (shown_before_ || event->spontaneous()) return;
-  shown_before_ = true;
-  // Centred when first shown, by the frame as far as it is known, and kept centred while the
-  // window manager frames and places it (see event()).
-  Centre();
+  if (placement_ != Placement::NotShown || event->spontaneous()) return;
+  // Centred when first shown, by the frame as far as it is known, and placed again while the
+  // window manager frames it (see event()).
+  placement_ = Placement::Placing;
   placing_.start();
-  // Qt learns of a frame from the window manager's notices, and under load one can come too
-  // late for any move to follow it. A few times while placing, the window is checked again;
-  // where it stands centred as far as Qt knows, the centre is asked for once more all the same,
-  // which changes nothing where it is true.
+  corrections_ = 0;
+  Centre();
   placing_checks_ = 0;
   place_check_.start(kPlaceCheckMilliseconds[0]);
   if (active_control_ != nullptr) active_control_->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-void TForm::CheckPlace() {
-  if (placing_.isValid() && !Centre() && windowHandle() != nullptr) {
-    windowHandle()->setFramePosition(CentredFramePosition());
-  }
-  if (++placing_checks_ < std::size(kPlaceCheckMilliseconds)) {
-    place_check_.start(kPlaceCheckMilliseconds[placing_checks_]);
-  }
-}
-
 bool TForm::event(QEvent* event) {
   const bool result = QWidget::event(event);
-  if (placing_.isValid()) {
-    if (placing_.elapsed() > kPlacingMilliseconds || corrections_ >= kMostCorrections) {
-      placing_.invalidate();
-    } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
-               event->type() == QEvent::Paint || event->type() == QEvent::Show) {
-      if (Centre()) ++corrections_;
-    }
+  if (placement_ == Placement::Placing &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    Place(false);
   }
   return result;
 }

@@ -57,15 +57,21 @@ class TForm : public QWidget {
   QPoint CentredFramePosition() const;
   // Moves the window there unless it stands there already; true if it moved it.
   bool Centre();
-  // One of the few checks of the place while the window manager frames the window.
-  void CheckPlace();
+  // Whether the window manager has framed the window, as far as Qt knows.
+  bool Framed() const;
+  // While placing: done once the window is framed and stands centred, else centred again;
+  // `ask_again` asks the window system once more where Qt believes it centred already.
+  void Place(bool ask_again);
+
+  // Placing the window when it is first shown. It is placed by its frame until the window
+  // manager has framed it and it stands where it was asked to; then placing ends for good, so
+  // that every later move (the user's drag) is left alone.
+  enum class Placement { NotShown, Placing, Placed };
 
   std::vector<std::pair<std::string, QObject*>> controls_;
   QWidget* active_control_ = nullptr;
-  bool shown_before_ = false;
-  // While the window manager frames and places the window after it is first shown, every move
-  // and resize is checked against the centre, a bounded number of times.
-  QElapsedTimer placing_;
+  Placement placement_ = Placement::NotShown;
+  QElapsedTimer placing_;  // since the window was first shown
   int corrections_ = 0;
   QTimer place_check_;
   std::size_t placing_checks_ = 0;

@@ -87,6 +87,64 @@ launch_all() {
   echo "$how: $launches launches checked"
 }
 
+# Drags the window by its title bar `at` seconds after it appears, and checks that it stands
+# where it was dropped 4 s later.
+drag_kept() {
+  local at=$1 i=$2
+  "$program" >/dev/null 2>"$work/program.log" &
+  local pid=$! window=""
+  for _ in $(seq 150); do
+    window=$(xdotool search --onlyvisible --pid "$pid" --name "Fleißiger Biber" 2>/dev/null |
+      head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.05
+  done
+  local appeared=$EPOCHREALTIME
+  if [ -z "$window" ]; then
+    echo "drag at $at s, launch $i: the window did not appear"
+    failures=$((failures + 1))
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return
+  fi
+  sleep "$(awk -v a="$appeared" -v n="$EPOCHREALTIME" -v at="$at" 'BEGIN { d = at - (n - a);
+    print (d > 0 ? d : 0) }')"
+  local before x y top
+  before=$(place "$window")
+  before=${before% *}
+  top=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ',' |
+    awk '{print $3}')
+  x=$((${before%,*} + 200))
+  y=$((${before#*,} + ${top:-20} / 2))
+  xdotool mousemove "$x" "$y" mousedown 1
+  for step in 1 2 3 4 5 6; do
+    sleep 0.03
+    xdotool mousemove "$((x + 20 * step))" "$((y + 15 * step))"
+  done
+  xdotool mouseup 1
+  sleep 0.05
+  local dropped kept
+  dropped=$(place "$window")
+  dropped=${dropped% *}
+  sleep 4
+  kept=$(place "$window")
+  kept=${kept% *}
+  local saved=$slack
+  slack=3
+  if [ "$dropped" = "$before" ]; then
+    echo "drag at $at s, launch $i: the window stands where it stood before the drag" \
+      "($before): the drag was undone at once, or never took"
+    failures=$((failures + 1))
+  elif ! near "$kept" "$dropped"; then
+    echo "drag at $at s, launch $i: dropped at $dropped, moved to $kept afterwards"
+    sed 's/^/  program: /' "$work/program.log"
+    failures=$((failures + 1))
+  fi
+  slack=$saved
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
 launch_all idle
 for _ in $(seq "$(nproc)"); do
   (while :; do :; done) &
@@ -96,8 +154,14 @@ launch_all "every core busy"
 kill "${busy[@]}" 2>/dev/null
 busy=()
 
+drags=${CENTRED_DRAGS:-4}
+for at in 0.7 1.6; do
+  for i in $(seq "$drags"); do drag_kept "$at" "$i"; done
+  echo "drags at $at s: $drags launches checked"
+done
+
 if [ "$failures" -gt 0 ]; then
-  echo "FAIL: $failures launches not centred"
+  echo "FAIL: $failures launches not centred or drags not kept"
   exit 1
 fi
-echo "the window opened centred $((2 * launches)) times"
+echo "the window opened centred $((2 * launches)) times; $((2 * drags)) drags were kept"
