@@ -1,62 +1,48 @@
-// On Windows: Ctrl+C, Ctrl+Break, the console's closing and the session's end reach a console
-// handler on a thread of its own, and SIGTERM and SIGINT the C runtime's handlers; each asks the
-// message loop to close the windows, as SIGTERM does on Linux. A close request (WM_CLOSE) closes
-// the window through Qt by itself.
+// On Windows: the program is a window program, with no console, so no Ctrl+C or console event
+// ever reaches it. Logoff and shutdown come as WM_QUERYENDSESSION, which Qt answers (the session
+// may end), and then WM_ENDSESSION to each top-level window; when the session does end, the
+// windows are closed there, as SIGTERM closes them on Linux, before the message is answered:
+// Windows may end the process at any time after that. A close request (WM_CLOSE) closes the
+// window through Qt by itself.
 #include "app/termination.h"
 
 #include <windows.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QMetaObject>
-#include <atomic>
-#include <csignal>
+#include <QByteArray>
 
 namespace app {
 namespace {
 
-std::atomic<bool> loop_finished{false};
-
-void AskToClose() {
-  QMetaObject::invokeMethod(
-      qApp,
-      [] {
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
-      },
-      Qt::QueuedConnection);
-}
-
-extern "C" void OnTerminationSignal(int signal) {
-  std::signal(signal, OnTerminationSignal);  // the C runtime resets a handler once it ran
-  AskToClose();
-}
-
-BOOL WINAPI OnConsoleEvent(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      AskToClose();
-      return TRUE;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      // Windows ends the process as soon as this returns: wait, a few seconds at most, for the
-      // windows to close and the loop to finish.
-      AskToClose();
-      for (int waited = 0; waited < 400 && !loop_finished; ++waited) Sleep(10);
-      return TRUE;
-    default:
-      return FALSE;
+class SessionEnd final : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr* /*result*/) override {
+    if (type != "windows_generic_MSG") return false;
+    const MSG* msg = static_cast<const MSG*>(message);
+    // Sent to every top-level window, Qt's hidden ones among them: the first one closes them.
+    if (msg->message == WM_ENDSESSION && msg->wParam != FALSE && !ended_) {
+      ended_ = true;
+      QApplication::closeAllWindows();
+      QCoreApplication::quit();
+      // Answered here: Qt's own handling would emit aboutToQuit from inside the message, and
+      // under Wine it crashed once the windows were closed; the loop now ends as after a close.
+      return true;
+    }
+    return false;
   }
-}
+  void Arm() { ended_ = false; }
+
+ private:
+  bool ended_ = false;
+};
 
 }  // namespace
 
 void CloseWindowsOnTermination() {
-  QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { loop_finished = true; });
-  std::signal(SIGTERM, OnTerminationSignal);
-  std::signal(SIGINT, OnTerminationSignal);
-  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+  static SessionEnd session_end;
+  session_end.Arm();
+  QCoreApplication::instance()->installNativeEventFilter(&session_end);
 }
 
 }  // namespace app

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "app/termination.h"
 #include "core/machine_state.h"
 #include "tests/window/form_fixture.h"
@@ -65,16 +69,28 @@ class LongBatchTest : public QObject {
   }
 
   // The application's own loop, as the program runs it: closing its last window during a
-  // batch ends it, and so does SIGTERM (a session logging out), whose handler closes the
-  // window; the batch ends at its next pause and the loop with status 0.
+  // batch ends it, and so does the end of the user's session, whose handler closes the window
+  // (SIGTERM on Linux; on Windows WM_QUERYENDSESSION and WM_ENDSESSION, as logoff and shutdown
+  // send them to a window program); the batch ends at its next pause and the loop with status 0.
   void endingTheProgramDuringTheBatchEndsTheEventLoop_data() {
-    QTest::addColumn<bool>("by_signal");
-    QTest::newRow("the window closed") << false;
-    QTest::newRow("SIGTERM") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the window closed") << "close";
+#ifdef Q_OS_WIN
+    QTest::newRow("logoff") << "logoff";
+    QTest::newRow("shutdown") << "shutdown";
+#else
+    QTest::newRow("SIGTERM") << "SIGTERM";
+#endif
   }
   void endingTheProgramDuringTheBatchEndsTheEventLoop() {
-    QFETCH(bool, by_signal);
-    if (by_signal) app::CloseWindowsOnTermination();
+    QFETCH(QString, how);
+#ifdef Q_OS_WIN
+    // Only Qt's windows platform has native windows for the session's messages.
+    if (how != "close" && QGuiApplication::platformName() != "windows") {
+      QSKIP("the session's end reaches native windows only");
+    }
+#endif
+    if (how != "close") app::CloseWindowsOnTermination();
     bool timed_out = false;
     QTimer safety;
     safety.setSingleShot(true);
@@ -83,17 +99,28 @@ class LongBatchTest : public QObject {
       QCoreApplication::exit(1);
     });
     safety.start(30000);
-    DuringTheBatch(f_, 100, [this, by_signal] {
-      if (by_signal) {
-        ::raise(SIGTERM);
-      } else {
+    [[maybe_unused]] bool session_may_end = true;
+    DuringTheBatch(f_, 100, [this, how, &session_may_end] {
+      if (how == "close") {
         f_->close();
+        return;
       }
+#ifdef Q_OS_WIN
+      const auto window = reinterpret_cast<HWND>(f_->winId());
+      const LPARAM why = how == "logoff" ? ENDSESSION_LOGOFF : 0;
+      session_may_end = SendMessageW(window, WM_QUERYENDSESSION, 0, why) != FALSE;
+      QVERIFY(f_->isVisible());  // asked only: nothing closes yet
+      SendMessageW(window, WM_ENDSESSION, TRUE, why);
+      QVERIFY(!f_->isVisible());  // closed before the message is answered
+#else
+      ::raise(SIGTERM);
+#endif
     });
     fixture_->Click(f_->BtnStart);
     const int status = QApplication::exec();
     QVERIFY(!timed_out);
     QCOMPARE(status, 0);
+    QVERIFY(session_may_end);
     QVERIFY(!f_->InBatch());
     QVERIFY(!f_->isVisible());
     QVERIFY(!f_->TuringTimer->Enabled());
