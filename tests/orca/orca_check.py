@@ -335,6 +335,42 @@ def slow_run_is_quiet(session):
                   "Maschine starten push button")
 
 
+def where_am_i_is_not_cut(session):
+    """A where-am-I asked for just before the running machine's read-outs fall due to be
+    announced (every 10 s) is spoken whole: the announcement waits until the user is quiet."""
+    print("== 1 ms, 1 step per tick: a where-am-I just before the read-outs are due")
+    session.settle(0.3)
+    session.skip_heard()
+    started = time.monotonic()
+    session.press("Start is heard", ["space"], "Maschine läuft")
+    session.press("Shift+Tab to the tape box", ["shift+Tab"], "Bandinschrift text")
+    session.settle(0.3)
+    time.sleep(max(0.0, started + 9.6 - time.monotonic()))
+    session.skip_heard()
+    session.press("where am I, at 9.6 s", ["KP_Enter"], " ] ")
+    answered = time.monotonic()
+    # A screen reader speaks an announcement over what it says: nothing may come while the
+    # answer is spoken (a synthesizer takes a second or two for it).
+    while time.monotonic() < answered + 1.5:
+        session.read_log()
+        if len(session.heard) > session.cursor:
+            raise CheckFailed("the where-am-I was cut after %.2f s by %r"
+                              % (time.monotonic() - answered, session.heard[session.cursor]))
+        time.sleep(0.02)
+    print("  ok: nothing was said over the where-am-I for 1.5 s")
+    session.expect("the read-outs, announced once the user is quiet", "Schritte: ", timeout=4.0,
+                   since=answered)
+    session.press("Tab from the tape box", ["Tab"], "bearbeitbar")
+    session.press("Tab to Stop", ["Tab"], "Maschine stoppen push button")
+    session.press("the result after Stop", ["space"], "Maschine gestoppt. Schritte: ")
+    session.settle(0.3)
+    session.press("to Reset", ["Tab", "Tab", "Tab"], "Zurücksetzen push button")
+    session.press("Reset is heard", ["space"], "Schritte: 0, Anzahl '1': 0")
+    session.settle(0.3)
+    session.press("back to Start", ["shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"],
+                  "Maschine starten push button")
+
+
 def runs_that_last(session):
     """Runs at every pace, with the focus on the tape box and on a button."""
     window = Window(session.env)
@@ -346,6 +382,7 @@ def runs_that_last(session):
     session.press("back to Start", ["shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"],
                   "Maschine starten push button")
     slow_run_is_quiet(session)
+    where_am_i_is_not_cut(session)
     for focus in ("tape", "button"):
         lasting_run(session, window, "1 ms, 1 step per tick, 10 s", focus, 10, "stop")
     set_steps_per_tick(session, "1000")
