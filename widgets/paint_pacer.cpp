@@ -6,7 +6,7 @@
 
 namespace widgets {
 
-TPaintPacer::TPaintPacer(QObject* parent, QList<QWidget*> widgets, int frame_milliseconds)
+TPaintPacer::TPaintPacer(QObject* parent, const QList<QWidget*>& widgets, int frame_milliseconds)
     : QObject(parent), frame_milliseconds_(frame_milliseconds) {
   for (QWidget* widget : widgets) widgets_.append({widget, false});
   frame_.setSingleShot(true);

@@ -19,7 +19,7 @@ class TPaintPacer final : public QObject {
 
  public:
   // A frame of about a screen's refresh unless asked otherwise.
-  TPaintPacer(QObject* parent, QList<QWidget*> widgets, int frame_milliseconds = 16);
+  TPaintPacer(QObject* parent, const QList<QWidget*>& widgets, int frame_milliseconds = 16);
 
   // While paced, the widgets paint what they show only through Changed, at most once a frame;
   // when pacing ends they paint at once and follow every change again.
