@@ -185,12 +185,15 @@ class RunSessionTest : public QObject {
     f_->TuringTimer->SetInterval(10);
     fixture_->Click(f_->BtnStart);
     events_.clear();
-    // A key every 100 ms for 600 ms: no announcement falls due among them.
-    f_->tbDelay->setFocus();
+    // A key every 100 ms for 600 ms, the caret moved along the tape: no announcement falls due
+    // among them, though the machine ticks.
+    f_->Band->setFocus();
+    const std::int64_t batches = f_->BatchesStarted();
     for (int i = 0; i < 6; ++i) {
       FormFixture::Key(Qt::Key_Right);
       QTest::qWait(100);
     }
+    QVERIFY(f_->BatchesStarted() > batches + 10);
     QCOMPARE(Announcements(), QStringList{});
     QTRY_VERIFY_WITH_TIMEOUT(!Announcements().isEmpty(), 2000);
     QVERIFY(Announcements().front().startsWith("Schritte: "));
