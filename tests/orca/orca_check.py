@@ -246,6 +246,16 @@ def set_rule_z1_0(session, rule):
     session.settle(0.3)
 
 
+def reset_from_stop(session):
+    """From "Maschine stoppen" with the machine stopped to Reset, and back to "Maschine
+    starten"."""
+    session.press("to Reset", ["Tab", "Tab", "Tab"], "Zurücksetzen push button")
+    session.press("Reset is heard", ["space"], "Schritte: 0, Anzahl '1': 0")
+    session.settle(0.3)
+    session.press("back to Start", ["shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"],
+                  "Maschine starten push button")
+
+
 def lasting_run(session, window, what, focus, length, ends):
     """One run, from "Maschine starten" with the machine reset, back to it reset again.
 
@@ -295,11 +305,7 @@ def lasting_run(session, window, what, focus, length, ends):
                        timeout=1.0, since=stopped)
     session.expect_drained(what, 2.0, stopped)
     session.settle(0.3)
-    session.press("to Reset", ["Tab", "Tab", "Tab"], "Zurücksetzen push button")
-    session.press("Reset is heard", ["space"], "Schritte: 0, Anzahl '1': 0")
-    session.settle(0.3)
-    session.press("back to Start", ["shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"],
-                  "Maschine starten push button")
+    reset_from_stop(session)
 
 
 def slow_run_is_quiet(session):
@@ -364,11 +370,7 @@ def where_am_i_is_not_cut(session):
     session.press("Tab to Stop", ["Tab"], "Maschine stoppen push button")
     session.press("the result after Stop", ["space"], "Maschine gestoppt. Schritte: ")
     session.settle(0.3)
-    session.press("to Reset", ["Tab", "Tab", "Tab"], "Zurücksetzen push button")
-    session.press("Reset is heard", ["space"], "Schritte: 0, Anzahl '1': 0")
-    session.settle(0.3)
-    session.press("back to Start", ["shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab"],
-                  "Maschine starten push button")
+    reset_from_stop(session)
 
 
 def runs_that_last(session):

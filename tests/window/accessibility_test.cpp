@@ -9,34 +9,12 @@
 #include <algorithm>
 #include <vector>
 
-// Qt delivers accessibility events only while the platform's accessibility is on; a screen
-// reader turns it on, a test has to do it through the platform integration.
-#include <private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
-
 #include "core/machine_state.h"
+#include "tests/window/accessibility_events.h"
 #include "tests/window/form_fixture.h"
 #include "widgets/read_out_panel.h"
 
 namespace {
-
-struct SeenEvent {
-  QAccessible::Event type;
-  QObject* object;
-  int child;
-  QString name;  // of an object that appears, as it appears
-};
-std::vector<SeenEvent>* seen = nullptr;
-
-void RecordEvent(QAccessibleEvent* event) {
-  if (seen == nullptr) return;
-  QString name;
-  if (event->type() == QAccessible::ObjectShow && event->accessibleInterface() != nullptr) {
-    name = event->accessibleInterface()->text(QAccessible::Name);
-  }
-  seen->push_back({event->type(), event->object(), event->child(), name});
-}
 
 QAccessibleInterface* Of(QObject* object) { return QAccessible::queryAccessibleInterface(object); }
 
@@ -46,23 +24,17 @@ class AccessibilityTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    QAccessible::installUpdateHandler(RecordEvent);
-    QPlatformAccessibility* platform =
-        QGuiApplicationPrivate::platformIntegration()->accessibility();
-    QVERIFY(platform != nullptr);
-    platform->setActive(true);
-  }
+  void initTestCase() { QVERIFY(SwitchOnAccessibility()); }
   void init() {
     events_.clear();
-    seen = &events_;
+    RecordAccessibilityEvents(&events_);
     fixture_ = std::make_unique<FormFixture>();
     QVERIFY(fixture_->active);
     f_ = fixture_->form.get();
   }
   void cleanup() {
     fixture_.reset();
-    seen = nullptr;
+    RecordAccessibilityEvents(nullptr);
   }
 
   void everyControlHasItsRoleAndName() {
@@ -453,18 +425,9 @@ class AccessibilityTest : public QObject {
 
  private:
   // What the read-out panel's notification said, in order, since the events were cleared.
-  QStringList Announcements() const {
-    QStringList said;
-    for (const SeenEvent& e : events_) {
-      if (e.object == f_->ReadOuts->Announcer() && e.type == QAccessible::ObjectShow) {
-        said << e.name;
-      }
-    }
-    return said;
-  }
+  QStringList Announcements() const { return ::Announcements(events_, f_->ReadOuts->Announcer()); }
   qsizetype Sent(QObject* object, QAccessible::Event type) const {
-    return std::count_if(events_.begin(), events_.end(),
-                         [&](const SeenEvent& e) { return e.object == object && e.type == type; });
+    return ::Sent(events_, object, type);
   }
   qsizetype ChangeEventsOf(std::initializer_list<QObject*> objects) const {
     return std::count_if(events_.begin(), events_.end(), [&](const SeenEvent& e) {
