@@ -68,9 +68,11 @@ struct StepEngine::Impl {
         exact = stop == LoopStop::kExact;
       }
       if (exact) {
+        // Counted once made: a failing step throws and is no step.
+        const bool halted = ExactStep(rules, tape, m);
         --remaining;
         ++exact_steps;
-        if (ExactStep(rules, tape, m)) return true;
+        if (halted) return true;
       }
     }
     return false;
@@ -123,10 +125,14 @@ RunResult StepEngine::Run(const CellReader& rules, std::int32_t max_steps) {
   // A few steps cost less read cell by cell than compiling all twelve cells.
   Impl& s = *impl_;
   if (max_steps <= kExactBatch) {
-    const std::int64_t before = StepCount;
-    result = RunStepsPlain(rules, max_steps);
-    s.exact_steps += static_cast<std::uint64_t>(StepCount - before);
-    return result;
+    // The steps made are counted also when one fails, and in unsigned arithmetic, which wraps
+    // where the signed count would overflow.
+    struct CountExact {
+      std::uint64_t& exact_steps;
+      std::uint64_t before = static_cast<std::uint64_t>(StepCount);
+      ~CountExact() { exact_steps += static_cast<std::uint64_t>(StepCount) - before; }
+    } count{s.exact_steps};
+    return RunStepsPlain(rules, max_steps);
   }
   LoadedRegisters loaded;
   MachineRegisters& m = loaded.m;

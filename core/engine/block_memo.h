@@ -73,9 +73,13 @@ class BlockMemo {
   std::uint32_t Generation() const { return generation_; }
   // For the test of the wrap: the next NewGeneration() call starts from `generation`, which
   // must be one the keys can hold (1 to kLastGeneration); others are taken as the last, so
-  // that no later rule set can meet an earlier one's keys.
+  // that no later rule set can meet an earlier one's keys. Set back below the current one,
+  // the slots are cleared first: the generations that follow were used already.
   void SetGeneration(std::uint32_t generation) {
-    generation_ = generation >= 1 && generation <= kLastGeneration ? generation : kLastGeneration;
+    const std::uint32_t wanted =
+        generation >= 1 && generation <= kLastGeneration ? generation : kLastGeneration;
+    if (wanted < generation_) slots_.fill(Slot{});
+    generation_ = wanted;
   }
 
  private:

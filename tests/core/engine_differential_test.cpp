@@ -266,6 +266,28 @@ TEST(EngineDifferential, MemoGenerationWrapsCleanly) {
   }
 }
 
+// The generation set back below the current one: every rule set that follows lands on the
+// generation the one before it had, and must not be answered from its transitions.
+TEST(EngineDifferential, MemoGenerationSetBackForgetsLaterTransitions) {
+  RandomMachines random(7);
+  CellTable rules;
+  StepEngine engine;
+  engine.SetOptions({true, 8});
+  for (int change = 0; change < 16; ++change) {
+    const std::uint32_t before = engine.Stats().memo_generation;
+    random.Program(rules);
+    random.Tape();
+    const MachineSnapshot start = MachineSnapshot::Take();
+    const BatchOutcome expected = RunCatching([&] { return RunStepsPlain(rules, 50000); });
+    const MachineSnapshot expected_end = MachineSnapshot::Take();
+    start.Restore();
+    const BatchOutcome got = RunCatching([&] { return engine.Run(rules, 50000); });
+    ASSERT_EQ(got, expected) << "change " << change;
+    ASSERT_TRUE(MachineSnapshot::Take() == expected_end) << "change " << change;
+    engine.SetMemoGeneration(before);  // the next rule set starts where this one did
+  }
+}
+
 // A machine's own engine keeps each size's transitions while other sizes are tried, and a rule
 // set that comes back is run right, whichever transitions the memo still holds.
 TEST(EngineDifferential, RuleSetsThatComeBackRunRight) {

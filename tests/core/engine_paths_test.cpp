@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "bench/corpus.h"
 #include "core/cell_table.h"
 #include "core/machine_state.h"
+#include "core/rule_table.h"
 #include "core/step_engine.h"
+#include "core/turing_error.h"
 #include "tests/support/known_machines.h"
 #include "tests/support/scripted_clocks.h"
 
@@ -55,6 +58,51 @@ TEST(EnginePaths, KnownMachinesRunOnTheBlockMachine) {
     EXPECT_GT(s.trials, 0U);
     EXPECT_GT(s.chosen_block_size, 0);
   }
+}
+
+// A batch that ends in a failing step: the counts still add up to the steps made, the failing
+// one not among them, on the short path and on the long one.
+TEST(EnginePaths, CountsAddUpAfterAFailingStep) {
+  struct FailCase {
+    const char* what;
+    const char* z0_on_0;
+    const char* z1_on_0;
+    std::int32_t batch;
+    std::int64_t made;  // steps before the failing one
+  };
+  const FailCase cases[] = {
+      {"a short batch, a bad next state", "1,1,R", "1,x,R", 8, 1},
+      {"a long batch, a bad next state", "1,1,R", "1,x,R", 100000, 1},
+      {"a long batch, off the tape's left end", "0,1,L", "0,1,L", 100000, kHeadStart - 1},
+  };
+  for (const FailCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CellTable rules;
+    FillDefaultProgram(rules);
+    rules.SetCellText(1, 1, c.z0_on_0);
+    rules.SetCellText(1, 2, c.z1_on_0);
+    ResetMachine();
+    StepEngine engine;
+    EXPECT_THROW((void)engine.Run(rules, c.batch), TuringError);
+    ASSERT_EQ(StepCount, c.made);
+    const EngineStats s = engine.Stats();
+    EXPECT_EQ(s.block_steps + s.compiled_steps + s.exact_steps,
+              static_cast<std::uint64_t>(StepCount));
+  }
+}
+
+// A short batch that carries the 64-bit step count past its largest value: the count wraps as
+// the machine's own does, and the engine counts the steps without a signed overflow (the
+// sanitizer build stops at one).
+TEST(EnginePaths, AShortBatchCountsPastTheLargestStepCount) {
+  CellTable rules;
+  known::Load(known::kDefault, rules);
+  ResetMachine();
+  StepCount = std::numeric_limits<std::int64_t>::max() - 2;
+  StepEngine engine;
+  ASSERT_EQ(engine.Run(rules, 8).steps, 8);
+  EXPECT_EQ(StepCount, std::numeric_limits<std::int64_t>::min() + 5);
+  EXPECT_EQ(engine.Stats().exact_steps, 8U);
 }
 
 TEST(EnginePaths, AShortBatchTakesExactStepsAndASmallOneTheCompiledLoop) {
