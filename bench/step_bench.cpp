@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/corpus.h"
@@ -154,7 +155,8 @@ BENCHMARK(BM_OneStepBatch);
 // Seconds of one cold run of the machine (a fresh engine, as after a rule change: memo and
 // chooser reset) with these options.
 double ColdRun(const known::Machine& machine, const turing::EngineOptions& options,
-               std::int64_t expected, benchmark::State& state) {
+               std::int64_t expected, benchmark::State& state,
+               turing::EngineStats* stats = nullptr) {
   using Clock = std::chrono::steady_clock;
   turing::CellTable rules;
   known::Load(machine, rules);
@@ -165,7 +167,27 @@ double ColdRun(const known::Machine& machine, const turing::EngineOptions& optio
   const turing::RunResult r = engine.Run(rules, machine.steps);
   const Clock::time_point t1 = Clock::now();
   if (r.steps != expected) state.SkipWithError("the engine and the bare loop disagree");
+  if (stats != nullptr) *stats = engine.Stats();
   return std::chrono::duration<double>(t1 - t0).count();
+}
+
+// Where a run's steps went: the block sizes that made at least 1 % of them, most first (three
+// at most), then the compiled loop and exact steps together as "c".
+std::string WhereTheStepsWent(const turing::EngineStats& stats, std::int64_t steps) {
+  std::vector<std::pair<std::uint64_t, int>> sizes;
+  for (int k = 2; k <= 16; ++k) {
+    const std::uint64_t made = stats.by_size[static_cast<std::size_t>(k)].block_steps;
+    if (100 * made >= static_cast<std::uint64_t>(steps)) sizes.emplace_back(made, k);
+  }
+  std::sort(sizes.rbegin(), sizes.rend());
+  const auto percent = [steps](std::uint64_t made) {
+    return static_cast<int>(100.0 * static_cast<double>(made) / static_cast<double>(steps) + 0.5);
+  };
+  std::string where;
+  for (std::size_t i = 0; i < sizes.size() && i < 3; ++i) {
+    where += std::to_string(sizes[i].second) + ":" + std::to_string(percent(sizes[i].first)) + "% ";
+  }
+  return where + "c:" + std::to_string(percent(stats.compiled_steps + stats.exact_steps)) + "%";
 }
 
 // The median, geomean, p10 and minimum of some factors, printed and kept as counters.
@@ -202,8 +224,8 @@ void BM_Corpus(benchmark::State& state) {
     factors.clear();
     best_fixed.clear();
     ratios.clear();
-    std::printf("%-14s %9s %7s %8s %6s %8s %5s %6s\n", "machine", "steps", "bare M/s", "engine",
-                "spread", "fixed", "size", "ratio");
+    std::printf("%-14s %9s %7s %8s %6s %8s %5s %6s  %s\n", "machine", "steps", "bare M/s", "engine",
+                "spread", "fixed", "size", "ratio", "where the steps went");
     double worst_spread = 1;
     int steady = 0;  // machines whose five runs in a row lie within 1.5 times of each other
     for (const known::Machine& machine : bench::kCorpus) {
@@ -228,10 +250,16 @@ void BM_Corpus(benchmark::State& state) {
       // Then five rounds, each of one engine run and one run of every fixed choice, so that the
       // machine's drift falls on both alike; each is judged by its best run.
       double fast = 1e30;
+      turing::EngineStats fast_stats;     // of the engine's fastest run
       std::array<double, 17> fixed_runs;  // [0]: no blocks, [k]: blocks of k
       fixed_runs.fill(1e30);
       for (int round = 0; round < 5; ++round) {
-        fast = std::min(fast, ColdRun(machine, {}, steps, state));
+        turing::EngineStats stats;
+        const double t = ColdRun(machine, {}, steps, state, &stats);
+        if (t < fast) {
+          fast = t;
+          fast_stats = stats;
+        }
         fixed_runs[0] = std::min(fixed_runs[0], ColdRun(machine, {true, -1}, steps, state));
         for (int k = 2; k <= 16; ++k) {
           double& best = fixed_runs[static_cast<std::size_t>(k)];
@@ -249,9 +277,10 @@ void BM_Corpus(benchmark::State& state) {
       factors.push_back(bare / fast);
       best_fixed.push_back(bare / fixed);
       ratios.push_back(fixed / fast);
-      std::printf("%-14s %9lld %7.0f %7.1fx %6.2f %7.1fx %5d %6.2f\n", machine.name,
+      std::printf("%-14s %9lld %7.0f %7.1fx %6.2f %7.1fx %5d %6.2f  %s\n", machine.name,
                   static_cast<long long>(steps), static_cast<double>(steps) / bare / 1e6,
-                  bare / fast, slowest / fastest, bare / fixed, fixed_size, fixed / fast);
+                  bare / fast, slowest / fastest, bare / fixed, fixed_size, fixed / fast,
+                  WhereTheStepsWent(fast_stats, steps).c_str());
     }
     std::printf("worst spread of five cold runs: %.2f; within 1.5 times on %d of %zu machines\n",
                 worst_spread, steady, std::size(bench::kCorpus));

@@ -2,6 +2,7 @@
 // the rule cells compiled once per call and the fast paths (runs, blocks) exact to the step.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -29,6 +30,15 @@ struct EngineOptions {
   int block_size = kChosenBlocks;
 };
 
+// What one block size did: the steps made in its windows, of those in chain steps, and the
+// steps and windows simulated to fill its memo.
+struct BlockSizeSteps {
+  std::uint64_t block_steps = 0;
+  std::uint64_t chain_steps = 0;
+  std::uint64_t simulated_steps = 0;
+  std::uint64_t simulated_windows = 0;
+};
+
 // What the chooser did and which paths the steps took, for the tests and the benchmark. The
 // step counts add up to every step the engine made.
 struct EngineStats {
@@ -41,6 +51,8 @@ struct EngineStats {
   std::uint64_t exact_steps = 0;        // exact steps: at the tape's ends, failing, short batches
   std::uint64_t simulated_steps = 0;    // simulated to fill the memo (not counted above again)
   std::uint64_t simulated_windows = 0;  // the windows those steps were in
+  // The block counts above by size: [k] for blocks of k (2 to 16), whichever size was chosen.
+  std::array<BlockSizeSteps, 17> by_size{};
 };
 
 // The engine's options, its memo of block transitions and its chooser, in one object. The

@@ -88,8 +88,8 @@ WindowTransition BlockWindowMachine::Transition(unsigned state, bool right, std:
     // The cells take the next step from here: the steps so far are kept.
     t.flags = static_cast<std::uint8_t>(kPartial | (walk.cell << kCellShift));
     if (walk.steps == limit && limit < kWindowStepBound) {
-      simulated_steps_ += walk.steps;
-      ++simulated_windows_;
+      by_size_[K].simulated_steps += walk.steps;
+      ++by_size_[K].simulated_windows;
       return t;
     }
   } else {
@@ -99,8 +99,8 @@ WindowTransition BlockWindowMachine::Transition(unsigned state, bool right, std:
         (exits_right ? kExitsRight : 0) |
         (walk.q2 == state * 2 && exits_right == right && carried == back ? kChains : 0));
   }
-  simulated_steps_ += t.steps;
-  ++simulated_windows_;
+  by_size_[K].simulated_steps += t.steps;
+  ++by_size_[K].simulated_windows;
   slot.key = key;
   slot.transition = t;
   return t;
@@ -242,8 +242,8 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
   m.head = static_cast<std::int32_t>(head + 1);
   m.state = static_cast<std::uint8_t>(q);
   m.count += budget - left;
-  block_steps_ += budget - left;
-  chain_steps_ += chained;
+  by_size_[K].block_steps += budget - left;
+  by_size_[K].chain_steps += chained;
   budget = left;
   return macro_steps != 0;
 }

@@ -48,22 +48,29 @@ class BlockWindowMachine {
   // no macro step, up to the longest, and back to the shortest after one that did. Kept per
   // size across batches and trials, so that windows that never pay cost little.
   std::uint32_t Pause() const { return pause_[static_cast<std::size_t>(k_)]; }
-  // Steps made in block windows so far, and of those in chain steps.
-  std::uint64_t BlockSteps() const { return block_steps_; }
-  std::uint64_t ChainSteps() const { return chain_steps_; }
-  // Steps simulated for windows the memo did not hold (the cost of filling it), and the number
-  // of windows simulated.
-  std::uint64_t SimulatedSteps() const { return simulated_steps_; }
-  std::uint64_t SimulatedWindows() const { return simulated_windows_; }
+  // What one block size did so far: steps made in its block windows, of those in chain steps,
+  // and steps simulated for windows the memo did not hold (the cost of filling it), with the
+  // number of windows simulated.
+  struct SizeCounts {
+    std::uint64_t block_steps = 0;
+    std::uint64_t chain_steps = 0;
+    std::uint64_t simulated_steps = 0;
+    std::uint64_t simulated_windows = 0;
+  };
+  // Indexed by block size; [0] and [1] stay empty.
+  using CountsBySize = std::array<SizeCounts, kMaxBlockSize + 1>;
+  const CountsBySize& BySize() const { return by_size_; }
+  // The same over every size.
+  std::uint64_t BlockSteps() const { return Total(&SizeCounts::block_steps); }
+  std::uint64_t ChainSteps() const { return Total(&SizeCounts::chain_steps); }
+  std::uint64_t SimulatedSteps() const { return Total(&SizeCounts::simulated_steps); }
+  std::uint64_t SimulatedWindows() const { return Total(&SizeCounts::simulated_windows); }
   // Forgets the rules, the pauses and the counts, as a fresh machine.
   void Reset() {
     prepared_ = false;
     pause_.fill(0);
     anchor_.fill(-1);
-    block_steps_ = 0;
-    chain_steps_ = 0;
-    simulated_steps_ = 0;
-    simulated_windows_ = 0;
+    by_size_.fill(SizeCounts{});
   }
 
   void Tried(bool moved) {
@@ -72,6 +79,11 @@ class BlockWindowMachine {
   }
 
  private:
+  std::uint64_t Total(std::uint64_t SizeCounts::*count) const {
+    std::uint64_t total = 0;
+    for (const SizeCounts& c : by_size_) total += c.*count;
+    return total;
+  }
   template <int K>
   bool RunSized(char* tape, MachineRegisters& m, std::uint32_t& budget);
   // Where a walk of a window's cells ended: its cells, steps, state (premultiplied) and the
@@ -113,10 +125,7 @@ class BlockWindowMachine {
   CompiledRules rules_{};
   bool prepared_ = false;
   int k_ = 0;
-  std::uint64_t block_steps_ = 0;
-  std::uint64_t chain_steps_ = 0;
-  std::uint64_t simulated_steps_ = 0;
-  std::uint64_t simulated_windows_ = 0;
+  CountsBySize by_size_{};
 };
 
 }  // namespace turing::engine

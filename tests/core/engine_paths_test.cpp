@@ -60,6 +60,49 @@ TEST(EnginePaths, KnownMachinesRunOnTheBlockMachine) {
   }
 }
 
+// Where the block steps went, by size: a fixed size has them all, and a chooser's run spreads
+// them over the sizes it tried, the totals the sum of the sizes' counts.
+TEST(EnginePaths, BlockStepsAreCountedBySize) {
+  const auto sum = [](const EngineStats& s, std::uint64_t BlockSizeSteps::*count) {
+    std::uint64_t total = 0;
+    for (const BlockSizeSteps& k : s.by_size) total += k.*count;
+    return total;
+  };
+  CellTable rules;
+  known::Load(known::kChampion, rules);
+  for (const int size : {0, 4, 8, 12}) {
+    SCOPED_TRACE(size);
+    ResetMachine();
+    StepEngine engine;
+    engine.SetOptions({true, size});
+    scripted::CostModelClock clock(engine);
+    engine.SetClock(&clock);
+    ASSERT_EQ(engine.Run(rules, 2000000).steps, 2000000);
+    const EngineStats s = engine.Stats();
+    EXPECT_EQ(sum(s, &BlockSizeSteps::block_steps), s.block_steps);
+    EXPECT_EQ(sum(s, &BlockSizeSteps::chain_steps), s.chain_steps);
+    EXPECT_EQ(sum(s, &BlockSizeSteps::simulated_steps), s.simulated_steps);
+    EXPECT_EQ(sum(s, &BlockSizeSteps::simulated_windows), s.simulated_windows);
+    if (size > 0) {
+      const BlockSizeSteps& at = s.by_size[static_cast<std::size_t>(size)];
+      EXPECT_GT(at.block_steps, 1000000U);
+      EXPECT_EQ(at.block_steps, s.block_steps);
+      EXPECT_EQ(at.simulated_windows, s.simulated_windows);
+    } else {
+      // The chooser: the chosen size carries the most, and it tried others besides.
+      ASSERT_GT(s.chosen_block_size, 0);
+      const auto most = std::max_element(s.by_size.begin(), s.by_size.end(),
+                                         [](const BlockSizeSteps& a, const BlockSizeSteps& b) {
+                                           return a.block_steps < b.block_steps;
+                                         });
+      EXPECT_EQ(most - s.by_size.begin(), s.chosen_block_size);
+      EXPECT_GT(std::count_if(s.by_size.begin(), s.by_size.end(),
+                              [](const BlockSizeSteps& k) { return k.simulated_windows > 0; }),
+                1);
+    }
+  }
+}
+
 // A batch that ends in a failing step: the counts still add up to the steps made, the failing
 // one not among them, on the short path and on the long one.
 TEST(EnginePaths, CountsAddUpAfterAFailingStep) {
