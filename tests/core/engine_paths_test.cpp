@@ -191,6 +191,30 @@ TEST(EnginePaths, FillingTheMemoIsCountedAndAResetEngineIsAFreshOne) {
 // The chooser tells a memo filling with long windows by the simulated steps per window: the
 // counter's at blocks of 16 hold its whole low end and bounce inside for thousands of steps;
 // a bouncer's, the default program's and the champion's leave after tens.
+// The counter's carries stay thousands of steps inside one window at blocks of 12 and 16: its
+// whole run must go through block windows, which a window bound of a few thousand steps cuts
+// short (the steps then fall to the compiled loop, 150 times slower at 12). Speed only, so
+// judged by where the steps went.
+TEST(EnginePaths, TheCounterStaysInItsLongWindows) {
+  struct BoundCase {
+    int size;
+    double block_share;  // at least
+  };
+  for (const BoundCase c : {BoundCase{12, 0.9999}, BoundCase{16, 0.999}}) {
+    SCOPED_TRACE(c.size);
+    CellTable rules;
+    known::Load(known::kCounter, rules);
+    ResetMachine();
+    StepEngine engine;
+    engine.SetOptions({true, c.size});
+    ASSERT_EQ(engine.Run(rules, known::kCounter.steps).steps, known::kCounter.steps);
+    const EngineStats s = engine.Stats();
+    EXPECT_GE(static_cast<double>(s.by_size[static_cast<std::size_t>(c.size)].block_steps) /
+                  known::kCounter.steps,
+              c.block_share);
+  }
+}
+
 TEST(EnginePaths, SimulatedWindowsShowWhichMachinesHaveLongWindows) {
   struct WindowCase {
     const known::Machine* machine;
