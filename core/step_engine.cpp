@@ -97,23 +97,10 @@ const EngineOptions& StepEngine::Options() const { return impl_->options; }
 
 EngineStats StepEngine::Stats() const {
   const Impl& s = *impl_;
-  EngineStats stats{s.chooser.Trials(),
-                    s.chooser.Chosen(),
-                    s.memo.Generation(),
-                    s.blocks.BlockSteps(),
-                    s.blocks.ChainSteps(),
-                    s.compiled_steps,
-                    s.exact_steps,
-                    s.blocks.SimulatedSteps(),
-                    s.blocks.SimulatedWindows(),
-                    {}};
-  static_assert(std::tuple_size_v<decltype(stats.by_size)> ==
-                std::tuple_size_v<engine::BlockWindowMachine::CountsBySize>);
-  for (std::size_t k = 0; k < stats.by_size.size(); ++k) {
-    const auto& c = s.blocks.BySize()[k];
-    stats.by_size[k] = {c.block_steps, c.chain_steps, c.simulated_steps, c.simulated_windows};
-  }
-  return stats;
+  return {s.chooser.Trials(),    s.chooser.Chosen(),        s.memo.Generation(),
+          s.blocks.BlockSteps(), s.blocks.ChainSteps(),     s.compiled_steps,
+          s.exact_steps,         s.blocks.SimulatedSteps(), s.blocks.SimulatedWindows(),
+          s.blocks.BySize()};
 }
 
 void StepEngine::SetClock(engine::EngineClock* clock) {

@@ -2,11 +2,11 @@
 // the rule cells compiled once per call and the fast paths (runs, blocks) exact to the step.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "core/cell_reader.h"
+#include "core/engine_stats.h"
 #include "core/exact_step.h"
 
 namespace turing {
@@ -28,31 +28,6 @@ struct EngineOptions {
   bool cross_runs = true;
   // kChosenBlocks, kNoBlocks, or a fixed size from 2 to 16 (kMinBlockSize to kMaxBlockSize).
   int block_size = kChosenBlocks;
-};
-
-// What one block size did: the steps made in its windows, of those in chain steps, and the
-// steps and windows simulated to fill its memo.
-struct BlockSizeSteps {
-  std::uint64_t block_steps = 0;
-  std::uint64_t chain_steps = 0;
-  std::uint64_t simulated_steps = 0;
-  std::uint64_t simulated_windows = 0;
-};
-
-// What the chooser did and which paths the steps took, for the tests and the benchmark. The
-// step counts add up to every step the engine made.
-struct EngineStats {
-  std::uint64_t trials = 0;   // stretches run to measure a candidate
-  int chosen_block_size = 0;  // 0: no blocks
-  std::uint32_t memo_generation = 0;
-  std::uint64_t block_steps = 0;        // in block windows, chain steps included
-  std::uint64_t chain_steps = 0;        // of those, in chain steps over equal blocks
-  std::uint64_t compiled_steps = 0;     // in the compiled loop, runs crossed included
-  std::uint64_t exact_steps = 0;        // exact steps: at the tape's ends, failing, short batches
-  std::uint64_t simulated_steps = 0;    // simulated to fill the memo (not counted above again)
-  std::uint64_t simulated_windows = 0;  // the windows those steps were in
-  // The block counts above by size: [k] for blocks of k (2 to 16), whichever size was chosen.
-  std::array<BlockSizeSteps, 17> by_size{};
 };
 
 // The engine's options, its memo of block transitions and its chooser, in one object. The

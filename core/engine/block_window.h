@@ -11,6 +11,7 @@
 
 #include "core/engine/block_memo.h"
 #include "core/engine/compiled_rules.h"
+#include "core/engine_stats.h"
 #include "core/exact_step.h"
 
 namespace turing::engine {
@@ -29,6 +30,7 @@ static_assert(kWindowStepBound <= 0xFFFF, "a window's steps fit WindowTransition
 static_assert(kMaxBlockSize <= BlockMemo::kBlockKeyBits, "a block fits its field of the key");
 static_assert(kCompiledStates <= (1 << BlockMemo::kStateKeyBits), "a state fits the key");
 static_assert(kMaxBlockSize < (1 << BlockMemo::kSizeKeyBits), "a block size fits the key");
+static_assert(kMaxBlockSize + 1 == kBlockSizeSlots, "every block size has its slot of counts");
 
 class BlockWindowMachine {
  public:
@@ -48,29 +50,20 @@ class BlockWindowMachine {
   // no macro step, up to the longest, and back to the shortest after one that did. Kept per
   // size across batches and trials, so that windows that never pay cost little.
   std::uint32_t Pause() const { return pause_[static_cast<std::size_t>(k_)]; }
-  // What one block size did so far: steps made in its block windows, of those in chain steps,
-  // and steps simulated for windows the memo did not hold (the cost of filling it), with the
-  // number of windows simulated.
-  struct SizeCounts {
-    std::uint64_t block_steps = 0;
-    std::uint64_t chain_steps = 0;
-    std::uint64_t simulated_steps = 0;
-    std::uint64_t simulated_windows = 0;
-  };
-  // Indexed by block size; [0] and [1] stay empty.
-  using CountsBySize = std::array<SizeCounts, kMaxBlockSize + 1>;
+  // What each block size did so far, indexed by size; [0] and [1] stay empty.
+  using CountsBySize = std::array<BlockSizeSteps, kBlockSizeSlots>;
   const CountsBySize& BySize() const { return by_size_; }
   // The same over every size.
-  std::uint64_t BlockSteps() const { return Total(&SizeCounts::block_steps); }
-  std::uint64_t ChainSteps() const { return Total(&SizeCounts::chain_steps); }
-  std::uint64_t SimulatedSteps() const { return Total(&SizeCounts::simulated_steps); }
-  std::uint64_t SimulatedWindows() const { return Total(&SizeCounts::simulated_windows); }
+  std::uint64_t BlockSteps() const { return Total(&BlockSizeSteps::block_steps); }
+  std::uint64_t ChainSteps() const { return Total(&BlockSizeSteps::chain_steps); }
+  std::uint64_t SimulatedSteps() const { return Total(&BlockSizeSteps::simulated_steps); }
+  std::uint64_t SimulatedWindows() const { return Total(&BlockSizeSteps::simulated_windows); }
   // Forgets the rules, the pauses and the counts, as a fresh machine.
   void Reset() {
     prepared_ = false;
     pause_.fill(0);
     anchor_.fill(-1);
-    by_size_.fill(SizeCounts{});
+    by_size_.fill(BlockSizeSteps{});
   }
 
   void Tried(bool moved) {
@@ -79,9 +72,9 @@ class BlockWindowMachine {
   }
 
  private:
-  std::uint64_t Total(std::uint64_t SizeCounts::*count) const {
+  std::uint64_t Total(std::uint64_t BlockSizeSteps::*count) const {
     std::uint64_t total = 0;
-    for (const SizeCounts& c : by_size_) total += c.*count;
+    for (const BlockSizeSteps& c : by_size_) total += c.*count;
     return total;
   }
   template <int K>
