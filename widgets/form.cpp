@@ -289,7 +289,6 @@ void TForm::showEvent(QShowEvent* event) {
   // window manager frames it (see event()).
   placement_ = Placement::Placing;
   placing_.start();
-  corrections_ = 0;
   Centre();
   placing_checks_ = 0;
   place_check_.start(kPlaceCheckMilliseconds[0]);

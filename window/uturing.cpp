@@ -110,17 +110,14 @@ void TFormMain::RenderState(QObject* /*Sender*/) {
     Band->setCursorPosition(0);  // show the line from its start, where the head is
     shown(Band);
   }
-  const QString steps =
-      QStringLiteral("Schritte: ") + QString::number(static_cast<qlonglong>(turing::StepCount));
-  if (lblCounter->text() != steps) {
-    lblCounter->SetCaption(steps);
-    shown(lblCounter);
-  }
-  const QString ones = QStringLiteral("Anzahl '1': ") + QString::number(turing::CountOnes());
-  if (lblOnes->text() != ones) {
-    lblOnes->SetCaption(ones);
-    shown(lblOnes);
-  }
+  const auto caption = [&shown](widgets::TLabel* label, const QString& text) {
+    if (label->text() == text) return;
+    label->SetCaption(text);
+    shown(label);
+  };
+  caption(lblCounter, QStringLiteral("Schritte: ") +
+                          QString::number(static_cast<qlonglong>(turing::StepCount)));
+  caption(lblOnes, QStringLiteral("Anzahl '1': ") + QString::number(turing::CountOnes()));
   if (ReadOuts != nullptr) ReadOuts->FollowLabels();
 }
 
@@ -154,13 +151,15 @@ void TFormMain::StopMachine() {
   TuringTimer->SetEnabled(false);
 }
 
-void TFormMain::StopTimer(QObject* Sender) {
+void TFormMain::StopRun(RunEnd how) {
   StopMachine();
   // In a long batch's pause the machine stands at a step boundary, where the batch ends: the
   // read-outs show that before the end is announced.
-  if (run_ && in_batch_) RenderState(Sender);
-  EndRun(RunEnd::Stop);
+  if (run_ && in_batch_) RenderState(this);
+  EndRun(how);
 }
+
+void TFormMain::StopTimer(QObject* /*Sender*/) { StopRun(RunEnd::Stop); }
 
 void TFormMain::Reset(QObject* Sender) {
   turing::ResetMachine();
@@ -212,11 +211,7 @@ void TFormMain::TuringUpdate(QObject* Sender) {
 void TFormMain::closeEvent(QCloseEvent* event) {
   // The machine stops with its window; a batch running in a pause ends there, so that the
   // message loop can finish.
-  if (TuringTimer->Enabled() || in_batch_ || run_) {
-    StopMachine();
-    if (run_ && in_batch_) RenderState(this);
-    EndRun(RunEnd::Close);
-  }
+  if (TuringTimer->Enabled() || in_batch_ || run_) StopRun(RunEnd::Close);
   widgets::TForm::closeEvent(event);
 }
 

@@ -78,8 +78,11 @@ class TFormMain final : public widgets::TForm {
   QList<QWidget*> ReadOutWidgets() const;
   // The stopped state: start and reset enabled, the timer off; a batch in a pause ends there.
   void StopMachine();
-  // Ends the run going on, if any, with the read-outs showing where the machine stands.
+  // Ends the run going on, if any, with the read-outs as they stand.
   void EndRun(RunEnd how);
+  // The stopped state and the end of the run, for Stop and closing: a batch in a pause shows
+  // where it stands first.
+  void StopRun(RunEnd how);
 
   std::unique_ptr<TRunSession> run_;
   RunPacing run_pacing_;

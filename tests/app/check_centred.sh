@@ -50,10 +50,10 @@ place() {
     "$(((screen_width - width - left - right) / 2)),$(((screen_height - height - top - bottom) / 2))"
 }
 
-# Whether two places "x,y" lie within the slack of each other.
+# Whether two places "x,y" lie within TOLERANCE pixels of each other (the slack unless given).
 near() {
-  local dx=$((${1%,*} - ${2%,*})) dy=$((${1#*,} - ${2#*,}))
-  [ ${dx#-} -le "$slack" ] && [ ${dy#-} -le "$slack" ]
+  local dx=$((${1%,*} - ${2%,*})) dy=$((${1#*,} - ${2#*,})) tolerance=${3:-$slack}
+  [ ${dx#-} -le "$tolerance" ] && [ ${dy#-} -le "$tolerance" ]
 }
 
 failures=0
@@ -129,18 +129,15 @@ drag_kept() {
   sleep 4
   kept=$(place "$window")
   kept=${kept% *}
-  local saved=$slack
-  slack=3
   if [ "$dropped" = "$before" ]; then
     echo "drag at $at s, launch $i: the window stands where it stood before the drag" \
       "($before): the drag was undone at once, or never took"
     failures=$((failures + 1))
-  elif ! near "$kept" "$dropped"; then
+  elif ! near "$kept" "$dropped" 3; then
     echo "drag at $at s, launch $i: dropped at $dropped, moved to $kept afterwards"
     sed 's/^/  program: /' "$work/program.log"
     failures=$((failures + 1))
   fi
-  slack=$saved
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
 }

@@ -142,6 +142,18 @@ void ExpectSameBatch(const CellTable& rules, std::int32_t n, std::uint32_t step_
   }
 }
 
+// Runs one batch through the plain engine and through `engine` as it stands (its memo and
+// choices kept), from the same machine, and requires the same outcome.
+void ExpectEngineAsPlain(StepEngine& engine, const CellTable& rules, std::int32_t steps) {
+  const MachineSnapshot start = MachineSnapshot::Take();
+  const BatchOutcome expected = RunCatching([&] { return RunStepsPlain(rules, steps); });
+  const MachineSnapshot expected_end = MachineSnapshot::Take();
+  start.Restore();
+  const BatchOutcome got = RunCatching([&] { return engine.Run(rules, steps); });
+  ASSERT_EQ(got, expected);
+  ASSERT_TRUE(MachineSnapshot::Take() == expected_end);
+}
+
 TEST(EngineDifferential, RandomMachinesMatchThePlainEngine) {
   RandomMachines random(20261218);
   CellTable rules;
@@ -252,15 +264,10 @@ TEST(EngineDifferential, MemoGenerationWrapsCleanly) {
     engine.SetOptions({true, 8});
     engine.SetMemoGeneration(from);
     for (int change = 0; change < 8; ++change) {
+      SCOPED_TRACE(change);
       random.Program(rules);
       random.Tape();
-      const MachineSnapshot start = MachineSnapshot::Take();
-      const BatchOutcome expected = RunCatching([&] { return RunStepsPlain(rules, 50000); });
-      const MachineSnapshot expected_end = MachineSnapshot::Take();
-      start.Restore();
-      const BatchOutcome got = RunCatching([&] { return engine.Run(rules, 50000); });
-      ASSERT_EQ(got, expected) << "change " << change;
-      ASSERT_TRUE(MachineSnapshot::Take() == expected_end) << "change " << change;
+      ASSERT_NO_FATAL_FAILURE(ExpectEngineAsPlain(engine, rules, 50000));
     }
     EXPECT_LE(engine.Stats().memo_generation, 8U);  // wrapped and counting again
   }
@@ -275,15 +282,10 @@ TEST(EngineDifferential, MemoGenerationSetBackForgetsLaterTransitions) {
   engine.SetOptions({true, 8});
   for (int change = 0; change < 16; ++change) {
     const std::uint32_t before = engine.Stats().memo_generation;
+    SCOPED_TRACE(change);
     random.Program(rules);
     random.Tape();
-    const MachineSnapshot start = MachineSnapshot::Take();
-    const BatchOutcome expected = RunCatching([&] { return RunStepsPlain(rules, 50000); });
-    const MachineSnapshot expected_end = MachineSnapshot::Take();
-    start.Restore();
-    const BatchOutcome got = RunCatching([&] { return engine.Run(rules, 50000); });
-    ASSERT_EQ(got, expected) << "change " << change;
-    ASSERT_TRUE(MachineSnapshot::Take() == expected_end) << "change " << change;
+    ASSERT_NO_FATAL_FAILURE(ExpectEngineAsPlain(engine, rules, 50000));
     engine.SetMemoGeneration(before);  // the next rule set starts where this one did
   }
 }
@@ -300,13 +302,9 @@ TEST(EngineDifferential, RuleSetsThatComeBackRunRight) {
   for (int round = 0; round < 6; ++round) {
     const CellTable& rules = round % 2 == 0 ? busy : other;
     engine.SetOptions({true, round % 3 == 0 ? 0 : 4 + 4 * (round % 3)});
+    SCOPED_TRACE(round);
     ResetMachine();
-    const BatchOutcome expected = RunCatching([&] { return RunStepsPlain(rules, 300000); });
-    const MachineSnapshot expected_end = MachineSnapshot::Take();
-    ResetMachine();
-    const BatchOutcome got = RunCatching([&] { return engine.Run(rules, 300000); });
-    ASSERT_EQ(got, expected) << "round " << round;
-    ASSERT_TRUE(MachineSnapshot::Take() == expected_end) << "round " << round;
+    ASSERT_NO_FATAL_FAILURE(ExpectEngineAsPlain(engine, rules, 300000));
   }
 }
 

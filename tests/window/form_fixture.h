@@ -25,15 +25,17 @@ inline QString Zeros(int n) { return QString(n, u'0'); }
 // The tape line right after a reset: zeros around the marked head.
 inline QString ResetLine() { return Zeros(36) + " [ 0 ] " + Zeros(50); }
 
-// Calls `action` once the window is inside a batch and the batch has run `after` ms: from a
-// timer, so it runs in one of the batch's pauses, as a user's click would.
-inline void DuringTheBatch(uturing::TFormMain* form, int after, std::function<void()> action) {
+// Calls `action` once the window is inside a batch, its `batch`-th since it opened or a later
+// one, and has been inside for `after` ms: from a timer, so it runs in one of the batch's
+// pauses, as a user's click would.
+inline void DuringTheBatch(uturing::TFormMain* form, int after, std::function<void()> action,
+                           std::int64_t batch = 1) {
   auto* poll = new QTimer(form);
   auto inside_since = std::make_shared<qint64>(-1);
   auto clock = std::make_shared<QElapsedTimer>();
   clock->start();
   QObject::connect(poll, &QTimer::timeout, form, [=] {
-    if (!form->InBatch()) return;
+    if (form->BatchesStarted() < batch || !form->InBatch()) return;
     if (*inside_since < 0) *inside_since = clock->elapsed();
     if (clock->elapsed() - *inside_since < after) return;
     poll->stop();

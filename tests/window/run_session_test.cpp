@@ -209,12 +209,15 @@ class RunSessionTest : public QObject {
             heard << "Maschine gestoppt. " + f_->ReadOuts->Text() << "Maschine läuft";
             fixture_->Click(f_->BtnStart);
             // The second run, in its own batch's pause: held and paced, then stopped.
-            WhenInTheBatch(2, [this, &checked_inside] {
-              checked_inside = false;
-              ExpectHeldAndPaced("the run started in the pause");
-              checked_inside = true;
-              fixture_->Click(f_->BtnStop);
-            });
+            DuringTheBatch(
+                f_, 0,
+                [this, &checked_inside] {
+                  checked_inside = false;
+                  ExpectHeldAndPaced("the run started in the pause");
+                  checked_inside = true;
+                  fixture_->Click(f_->BtnStop);
+                },
+                2);
             break;
           case End::Close:
             f_->close();
@@ -252,18 +255,6 @@ class RunSessionTest : public QObject {
         break;
     }
     QCOMPARE(f_->lblCounter->text(), "Schritte: " + QString::number(turing::StepCount));
-  }
-
-  // Calls `action` in a pause of the window's `batch`-th batch.
-  void WhenInTheBatch(std::int64_t batch, std::function<void()> action) {
-    auto* poll = new QTimer(f_);
-    QObject::connect(poll, &QTimer::timeout, f_, [this, poll, batch, action] {
-      if (f_->BatchesStarted() < batch || !f_->InBatch()) return;
-      poll->stop();
-      poll->deleteLater();
-      action();
-    });
-    poll->start(1);
   }
 
   void ExpectHeldAndPaced(const char* when) {
