@@ -190,15 +190,19 @@ std::string WhereTheStepsWent(const turing::EngineStats& stats, std::int64_t ste
   return where + "c:" + std::to_string(percent(stats.compiled_steps + stats.exact_steps)) + "%";
 }
 
+double Geomean(const std::vector<double>& values) {
+  double log_sum = 0;
+  for (const double v : values) log_sum += std::log(v);
+  return std::exp(log_sum / static_cast<double>(values.size()));
+}
+
 // The median, geomean, p10 and minimum of some factors, printed and kept as counters.
 void Summarise(benchmark::State& state, const char* what, std::vector<double> factors) {
   std::sort(factors.begin(), factors.end());
-  double log_sum = 0;
-  for (const double f : factors) log_sum += std::log(f);
   const auto at = [&](double q) {
     return factors[static_cast<std::size_t>(q * static_cast<double>(factors.size() - 1))];
   };
-  const double geomean = std::exp(log_sum / static_cast<double>(factors.size()));
+  const double geomean = Geomean(factors);
   const std::string prefix = what;
   state.counters[prefix + "median"] = at(0.5);
   state.counters[prefix + "geomean"] = geomean;
@@ -208,24 +212,71 @@ void Summarise(benchmark::State& state, const char* what, std::vector<double> fa
               at(0.5), geomean, at(0.1), factors.front(), factors.size());
 }
 
+// The kind of machine a corpus machine is judged with, from its name: a change that lifts the
+// median and drops one kind is a loss.
+std::string_view KindOf(std::string_view name) {
+  if (name.starts_with("counter")) return "counters";
+  if (name.starts_with("period")) return "bouncers";
+  if (name.starts_with("only")) return "one size pays";
+  if (name.starts_with("no size")) return "no size pays";
+  if (name.starts_with("sparse")) return "sparse";
+  return "others";  // the default program, the champion, irregular tapes
+}
+
+// What one corpus machine gave: the engine's factor against the bare loop, its best fixed
+// choice's, and the spreads of five cold runs of each (slowest over fastest).
+struct CorpusResult {
+  std::string_view kind;
+  double engine = 0;
+  double fixed = 0;
+  double spread = 0;
+  double fixed_spread = 0;
+};
+
+// Per kind: the machines, the geomeans of the engine's and the best fixed choice's factors, the
+// geomean and the least of their ratios, the machines below half their best fixed choice, and
+// those whose five cold runs spread more than 1.5 times while their best fixed choice's did not.
+void PrintKinds(const std::vector<CorpusResult>& results) {
+  std::vector<std::string_view> kinds;
+  for (const CorpusResult& r : results) {
+    if (std::find(kinds.begin(), kinds.end(), r.kind) == kinds.end()) kinds.push_back(r.kind);
+  }
+  std::printf("%-14s %4s %8s %8s %6s %6s %6s %9s\n", "kind", "n", "engine", "fixed", "ratio",
+              "least", "<0.5", "unsteady");
+  for (const std::string_view kind : kinds) {
+    std::vector<double> engine;
+    std::vector<double> fixed;
+    std::vector<double> ratios;
+    int below_half = 0;
+    int unsteady = 0;
+    for (const CorpusResult& r : results) {
+      if (r.kind != kind) continue;
+      engine.push_back(r.engine);
+      fixed.push_back(r.fixed);
+      ratios.push_back(r.engine / r.fixed);
+      if (r.engine < 0.5 * r.fixed) ++below_half;
+      if (r.spread > 1.5 && r.fixed_spread <= 1.5) ++unsteady;
+    }
+    std::printf("%-14.*s %4zu %7.1fx %7.1fx %6.2f %6.2f %6d %9d\n", static_cast<int>(kind.size()),
+                kind.data(), engine.size(), Geomean(engine), Geomean(fixed), Geomean(ratios),
+                *std::min_element(ratios.begin(), ratios.end()), below_half, unsteady);
+  }
+}
+
 // The corpus: every machine run cold through the bare loop three times, five times in a row
 // through the full engine, and then five times each through the engine and every fixed choice of
 // paths (no blocks, blocks of 2 to 16) in turn. Prints per machine the engine's factor (its best
 // run in turn against the best bare run), the spread of the five in a row (slowest over
-// fastest), the best fixed choice's factor (its best run) and the ratio of the two; then the
-// summaries.
+// fastest), the best fixed choice's factor (its best run) and spread, and the ratio of the two;
+// then a table by kind and the summaries.
 void BM_Corpus(benchmark::State& state) {
   using Clock = std::chrono::steady_clock;
-  std::vector<double> factors;
-  std::vector<double> best_fixed;
-  std::vector<double> ratios;
+  std::vector<CorpusResult> results;
   std::vector<char> tape;
   for (auto _ : state) {
-    factors.clear();
-    best_fixed.clear();
-    ratios.clear();
-    std::printf("%-14s %9s %7s %8s %6s %8s %5s %6s  %s\n", "machine", "steps", "bare M/s", "engine",
-                "spread", "fixed", "size", "ratio", "where the steps went");
+    results.clear();
+    std::printf("%-22s %9s %7s %8s %6s %8s %5s %6s %6s  %s\n", "machine", "steps", "bare M/s",
+                "engine", "spread", "fixed", "size", "spread", "ratio", "where the steps went");
     double worst_spread = 1;
     int steady = 0;  // machines whose five runs in a row lie within 1.5 times of each other
     for (const known::Machine& machine : bench::kCorpus) {
@@ -252,6 +303,7 @@ void BM_Corpus(benchmark::State& state) {
       double fast = 1e30;
       turing::EngineStats fast_stats;     // of the engine's fastest run
       std::array<double, 17> fixed_runs;  // [0]: no blocks, [k]: blocks of k
+      std::array<double, 17> fixed_slowest{};
       fixed_runs.fill(1e30);
       for (int round = 0; round < 5; ++round) {
         turing::EngineStats stats;
@@ -260,41 +312,44 @@ void BM_Corpus(benchmark::State& state) {
           fast = t;
           fast_stats = stats;
         }
-        fixed_runs[0] = std::min(fixed_runs[0], ColdRun(machine, {true, -1}, steps, state));
-        for (int k = 2; k <= 16; ++k) {
-          double& best = fixed_runs[static_cast<std::size_t>(k)];
-          best = std::min(best, ColdRun(machine, {true, k}, steps, state));
+        for (int k = 0; k <= 16; ++k) {
+          if (k == 1) continue;
+          const double run = ColdRun(machine, {true, k == 0 ? -1 : k}, steps, state);
+          const auto i = static_cast<std::size_t>(k);
+          fixed_runs[i] = std::min(fixed_runs[i], run);
+          fixed_slowest[i] = std::max(fixed_slowest[i], run);
         }
       }
-      double fixed = fixed_runs[0];
       int fixed_size = 0;
       for (int k = 2; k <= 16; ++k) {
-        if (fixed_runs[static_cast<std::size_t>(k)] < fixed) {
-          fixed = fixed_runs[static_cast<std::size_t>(k)];
+        if (fixed_runs[static_cast<std::size_t>(k)] <
+            fixed_runs[static_cast<std::size_t>(fixed_size)]) {
           fixed_size = k;
         }
       }
-      factors.push_back(bare / fast);
-      best_fixed.push_back(bare / fixed);
-      ratios.push_back(fixed / fast);
-      std::printf("%-14s %9lld %7.0f %7.1fx %6.2f %7.1fx %5d %6.2f  %s\n", machine.name,
+      const double fixed = fixed_runs[static_cast<std::size_t>(fixed_size)];
+      const double fixed_spread = fixed_slowest[static_cast<std::size_t>(fixed_size)] / fixed;
+      results.push_back(
+          {KindOf(machine.name), bare / fast, bare / fixed, slowest / fastest, fixed_spread});
+      std::printf("%-22s %9lld %7.0f %7.1fx %6.2f %7.1fx %5d %6.2f %6.2f  %s\n", machine.name,
                   static_cast<long long>(steps), static_cast<double>(steps) / bare / 1e6,
-                  bare / fast, slowest / fastest, bare / fixed, fixed_size, fixed / fast,
-                  WhereTheStepsWent(fast_stats, steps).c_str());
+                  bare / fast, slowest / fastest, bare / fixed, fixed_size, fixed_spread,
+                  fixed / fast, WhereTheStepsWent(fast_stats, steps).c_str());
     }
     std::printf("worst spread of five cold runs: %.2f; within 1.5 times on %d of %zu machines\n",
                 worst_spread, steady, std::size(bench::kCorpus));
     state.counters["worst_spread"] = worst_spread;
     state.counters["steady_machines"] = steady;
   }
-  // The bouncers (tapes of period 1 to 9) on their own, as the class that sweeps most.
-  std::vector<double> bouncers;
-  for (std::size_t i = 0; i < factors.size(); ++i) {
-    if (std::string_view(bench::kCorpus[i].name).starts_with("period")) {
-      bouncers.push_back(factors[i]);
-    }
+  PrintKinds(results);
+  std::vector<double> factors;
+  std::vector<double> best_fixed;
+  std::vector<double> ratios;
+  for (const CorpusResult& r : results) {
+    factors.push_back(r.engine);
+    best_fixed.push_back(r.fixed);
+    ratios.push_back(r.engine / r.fixed);
   }
-  if (!bouncers.empty()) Summarise(state, "bouncers", bouncers);
   Summarise(state, "engine", factors);
   Summarise(state, "best fixed", best_fixed);
   Summarise(state, "engine/fixed", ratios);
