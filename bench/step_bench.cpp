@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -263,6 +264,13 @@ void PrintKinds(const std::vector<CorpusResult>& results) {
   }
 }
 
+// Whether the corpus benchmark runs this machine: all of them, or those whose name contains
+// the text in TURING_CORPUS_MACHINES, so that a change can be judged on one kind quickly.
+bool Wanted(std::string_view name) {
+  const char* const only = std::getenv("TURING_CORPUS_MACHINES");
+  return only == nullptr || name.find(only) != std::string_view::npos;
+}
+
 // The corpus: every machine run cold through the bare loop three times, five times in a row
 // through the full engine, and then five times each through the engine and every fixed choice of
 // paths (no blocks, blocks of 2 to 16) in turn. Prints per machine the engine's factor (its best
@@ -280,6 +288,7 @@ void BM_Corpus(benchmark::State& state) {
     double worst_spread = 1;
     int steady = 0;  // machines whose five runs in a row lie within 1.5 times of each other
     for (const known::Machine& machine : bench::kCorpus) {
+      if (!Wanted(machine.name)) continue;
       const std::array<Packed, 12> table = PackRules(machine);
       double bare = 1e30;
       std::int64_t steps = 0;
@@ -337,7 +346,7 @@ void BM_Corpus(benchmark::State& state) {
                   fixed / fast, WhereTheStepsWent(fast_stats, steps).c_str());
     }
     std::printf("worst spread of five cold runs: %.2f; within 1.5 times on %d of %zu machines\n",
-                worst_spread, steady, std::size(bench::kCorpus));
+                worst_spread, steady, results.size());
     state.counters["worst_spread"] = worst_spread;
     state.counters["steady_machines"] = steady;
   }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/block_size.h"
+
 namespace turing {
 
 // Block sizes are counted in slots 0 to 16; a size k from 2 to 16 in slot k.
@@ -23,7 +25,7 @@ struct BlockSizeSteps {
 // step counts add up to every step the engine made.
 struct EngineStats {
   std::uint64_t trials = 0;   // stretches run to measure a candidate
-  int chosen_block_size = 0;  // 0: no blocks
+  int chosen_block_size = kNoBlocks;  // the size the engine runs now, or kNoBlocks
   std::uint32_t memo_generation = 0;
   std::uint64_t block_steps = 0;        // in block windows, chain steps included
   std::uint64_t chain_steps = 0;        // of those, in chain steps over equal blocks

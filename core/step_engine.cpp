@@ -42,7 +42,7 @@ struct StepEngine::Impl {
   std::uint64_t compiled_steps = 0;
   std::uint64_t exact_steps = 0;
 
-  // One stretch of steps with a fixed choice of paths: block_size 0 runs no blocks.
+  // One stretch of steps with a fixed choice of paths: a block size, or kNoBlocks.
   bool RunStretch(const CellReader& rules, const CompiledRules& compiled, int block_size,
                   char* tape, MachineRegisters& m, std::uint32_t remaining) {
     if (block_size > 0) blocks.Prepare(compiled, block_size);
@@ -97,7 +97,9 @@ const EngineOptions& StepEngine::Options() const { return impl_->options; }
 
 EngineStats StepEngine::Stats() const {
   const Impl& s = *impl_;
-  return {s.chooser.Trials(),    s.chooser.Chosen(),        s.memo.Generation(),
+  const int chosen =
+      s.options.block_size == kChosenBlocks ? s.chooser.Chosen() : s.options.block_size;
+  return {s.chooser.Trials(),    chosen,                    s.memo.Generation(),
           s.blocks.BlockSteps(), s.blocks.ChainSteps(),     s.compiled_steps,
           s.exact_steps,         s.blocks.SimulatedSteps(), s.blocks.SimulatedWindows(),
           s.blocks.BySize()};
@@ -106,6 +108,8 @@ EngineStats StepEngine::Stats() const {
 void StepEngine::SetClock(engine::EngineClock* clock) {
   impl_->clock = clock != nullptr ? clock : &engine::SteadyEngineClock();
 }
+
+void StepEngine::SetChooserTrace(engine::ChooserTrace* trace) { impl_->chooser.SetTrace(trace); }
 
 void StepEngine::Reset() {
   Impl& s = *impl_;
@@ -142,8 +146,8 @@ RunResult StepEngine::Run(const CellReader& rules, std::int32_t max_steps) {
   auto remaining = static_cast<std::uint32_t>(max_steps);
   const CompiledRules compiled = CompileRules(rules);
 
-  if (s.options.block_size != 0 || remaining < kBlockBatchMinimum) {
-    const int block_size = remaining < kBlockBatchMinimum ? 0 : std::max(s.options.block_size, 0);
+  if (s.options.block_size != kChosenBlocks || remaining < kBlockBatchMinimum) {
+    const int block_size = remaining < kBlockBatchMinimum ? kNoBlocks : s.options.block_size;
     result.halted = s.RunStretch(rules, compiled, block_size, tape, m, remaining);
   } else {
     s.chooser.Use(compiled);

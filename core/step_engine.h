@@ -5,14 +5,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/block_size.h"
 #include "core/cell_reader.h"
 #include "core/engine_stats.h"
 #include "core/exact_step.h"
 
 namespace turing {
 namespace engine {
+class ChooserTrace;
 class EngineClock;
-}
+}  // namespace engine
 
 // Below this many steps a batch runs the compiled loop alone: blocks do not pay back their
 // set-up. The paced batch's parts are at least this long, but for a batch's last part.
@@ -21,9 +23,9 @@ inline constexpr std::uint32_t kBlockBatchMinimum = 4096;
 // Which fast paths the engine may take; the results are the same whichever it takes.
 struct EngineOptions {
   // The block_size of an engine that chooses the size, and whether blocks pay at all.
-  static constexpr int kChosenBlocks = 0;
+  static constexpr int kChosenBlocks = turing::kChosenBlocks;
   // The block_size of an engine that never runs blocks.
-  static constexpr int kNoBlocks = -1;
+  static constexpr int kNoBlocks = turing::kNoBlocks;
 
   bool cross_runs = true;
   // kChosenBlocks, kNoBlocks, or a fixed size from 2 to 16 (kMinBlockSize to kMaxBlockSize).
@@ -53,6 +55,9 @@ class StepEngine {
   // The clock the chooser times its trials by; nullptr for the steady clock. The engine does
   // not own it.
   void SetClock(engine::EngineClock* clock);
+  // Where the chooser's decisions go, with what they were made on; nullptr for nowhere. The
+  // engine does not own it.
+  void SetChooserTrace(engine::ChooserTrace* trace);
   // Forgets the memo, the chooser's choices and the counters, as a fresh engine.
   void Reset();
 

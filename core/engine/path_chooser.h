@@ -1,13 +1,18 @@
 // The path chooser: which block size (or none) the engine runs next, by the measured cost of
-// each on the machine's real steps. Its inputs are explicit (the rules, the steps each stretch
-// made and the time it took, the tape's period when asked), so that tests can drive it with
-// scripted costs; the engine does the timing.
+// each on the machine's real steps. It runs one size, the chosen one, and now and then gives
+// another size a trial, paid for from a fixed share of the time run on the rules so far; a size
+// is judged by a stretch in which its memo already held its windows, as that is what it costs
+// over the rest of the run. Its inputs are explicit (the rules, the steps each stretch made, the
+// time it took and what filling the memo took of it, the tape's period when asked), so that
+// tests can drive it with scripted costs and replay a trace of its decisions; the engine does
+// the timing.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "core/block_size.h"
 #include "core/engine/block_window.h"
 #include "core/engine/compiled_rules.h"
 
@@ -20,18 +25,60 @@ struct MemoFilling {
   std::uint64_t windows = 0;
 };
 
+// The chooser's phase on the current rules.
+enum class ChooserPhase : std::uint8_t {
+  kOpening,  // the first stretch, at the opening size; then the tape's period is asked
+  kRunning,  // the chosen size runs
+  kTrial,    // another size, the challenger, runs its trial
+};
+
+// What the chooser decided after a stretch.
+enum class ChooserDecision : std::uint8_t {
+  kOpened,     // the opening stretch is over; the chosen size runs
+  kRan,        // the chosen size ran, and runs on
+  kTrialOn,    // the challenger's trial goes on
+  kSwitched,   // the challenger's memo held its windows and it ran cheaper: it is chosen
+  kLost,       // the challenger's memo held its windows, and it was not cheaper
+  kDropped,    // the challenger was far behind while hardly filling its memo
+  kUnsettled,  // the challenger's time ran out while its memo was still filling
+  kPeriod,     // the tape's period was answered (no stretch)
+};
+
+// One decision, with what it was made on: a stretch at block_size (kNoBlocks for none), the
+// steps asked for and made, the nanoseconds they took and what filling the memo took of them,
+// and the size chosen after it; for kPeriod only the period.
+struct ChooserEvent {
+  ChooserDecision decision = ChooserDecision::kRan;
+  int block_size = kNoBlocks;
+  std::uint32_t asked = 0;
+  std::uint32_t steps = 0;
+  std::uint64_t ns = 0;
+  MemoFilling filling;
+  int chosen = kNoBlocks;
+  int period = 0;
+};
+
+// Receives every decision as it is taken: the benchmark's recorder, the replay tests.
+class ChooserTrace {
+ public:
+  virtual ~ChooserTrace() = default;
+  virtual void Record(const ChooserEvent& event) = 0;
+};
+
 class PathChooser {
  public:
-  // What to run next: block_size 0 runs no blocks.
+  // What to run next: a size from kMinBlockSize to kMaxBlockSize, or kNoBlocks.
   struct Stretch {
-    int block_size = 0;
+    int block_size = kNoBlocks;
     std::uint32_t steps = 0;
   };
 
-  // Every candidate (0: no blocks) in the order a round tries them: 8 first, as it also fits
-  // tapes of period 2 and 4 and its first steps write the tape that the period probe reads.
-  static constexpr std::array<int, kMaxBlockSize - kMinBlockSize + 2> kCandidates{
-      8, 0, 16, 4, 12, 6, 10, 14, 2, 9, 3, 5, 7, 11, 13, 15};
+  // Every candidate but none, in the order untried ones get their trial: the sizes nearest the
+  // opening 12 first, as they pay on most machines (counters, bouncers of periods 1 to 4 and 6),
+  // the smallest last. No blocks comes before them all: its trial is one short stretch, and it
+  // wins where no size pays.
+  static constexpr std::array<int, kMaxBlockSize - kMinBlockSize + 1> kTrialOrder{
+      10, 16, 8, 14, 11, 13, 9, 15, 6, 4, 7, 5, 3, 2, 12};
 
   // Call before Next: rules other than the last ones start the choice again, or resume the
   // choice remembered for them.
@@ -42,107 +89,89 @@ class PathChooser {
   void Account(std::uint32_t steps, std::uint64_t ns, MemoFilling filling = {});
 
   // The chooser wants the tape's period near the head (0: none up to 16) before its next
-  // stretch: once the first trial has made its least steps (a period that 8 cuts apart ends
-  // that trial at once; any other answer is asked again after it), then at the start of each
-  // round. On a tape of period 2 or more, a round tries only the multiples of it (the one
-  // nearest 12 first) and no blocks; the other sizes cut the repeating pattern apart.
+  // stretch: after the opening stretch, and before a trial once the time on the rules has
+  // doubled since it last asked. On a tape of period 2 or more only the multiples of the period
+  // (and no blocks) are candidates, as the other sizes cut the repeating pattern apart; the
+  // chosen size, if it is none of them, gives way to the multiple nearest 12.
   bool WantsTapePeriod() const { return wants_period_; }
   void SetTapePeriod(int period);
 
-  // Forgets everything, remembered choices included, as a fresh chooser.
-  void Reset() { *this = PathChooser{}; }
+  void SetTrace(ChooserTrace* trace) { trace_ = trace; }
+
+  // Forgets everything, remembered choices included, as a fresh chooser; keeps the trace.
+  void Reset();
 
   std::uint64_t Trials() const { return trials_; }
-  int Chosen() const { return chosen_; }
-  bool Choosing() const { return trial_ < RoundSize(); }
+  int Chosen() const { return now_.chosen; }
+  ChooserPhase Phase() const { return now_.phase; }
 
  private:
   struct Cost {
     std::uint64_t ns = 0;
     std::uint64_t steps = 0;
     bool Below(const Cost& o) const { return ns * o.steps < o.ns * steps; }
-    // Above `quarters` quarters of o's cost per step.
-    bool FarAbove(const Cost& o, std::uint64_t quarters) const {
-      return steps != 0 && 4 * ns * o.steps > quarters * o.ns * steps;
+    // Below `eighths` eighths of o's cost per step.
+    bool Under(const Cost& o, std::uint64_t eighths) const {
+      return 8 * ns * o.steps < eighths * o.ns * steps;
     }
   };
 
-  std::size_t RoundSize() const;
-  std::uint64_t WarmSteps() const;
-  std::uint64_t TrialSteps() const;
-  void NextCandidate();
-  void StartCandidate();
-  void StartRound();
-  void SkipDropped();
-  void Remember();
-  bool StartProbation();
-  void AccountProbation(std::uint32_t steps, std::uint64_t ns, MemoFilling filling);
-  // The chosen size runs from here for at least kShortestRound steps and share_ns.
-  void Choose(std::uint64_t share_ns);
+  // What the chooser knows of one size on the current rules.
+  struct SizeRecord {
+    Cost cost;                   // of its last stretch with its memo settled
+    bool measured = false;       // cost holds such a stretch
+    std::uint64_t next_at = 0;   // the time on the rules before which it gets no new trial
+    std::uint32_t trials = 0;
+  };
 
-  std::uint64_t round_ = 0;
-  std::size_t trial_ = 0;
-  std::uint64_t stretch_ = 0;
-  std::uint64_t round_ns_ = 0;
-  std::uint64_t chosen_left_ = 0;     // steps the chosen size runs at least
-  std::uint64_t chosen_ns_left_ = 0;  // and nanoseconds
-  std::uint64_t chosen_made_ = 0;
-  std::uint64_t chosen_stretch_ = 0;
-  Cost chosen_cost_;  // its cheapest stretch of kShortestRound steps or more in the share
-  std::uint64_t elapsed_ns_ = 0;  // on these rules
-  // Sizes whose trials, from the second round on, mostly simulated long windows (a counter's,
-  // that hold its whole low end). Between two rounds one of them may be given a probation: long
-  // stretches of its own, as only they show what such a size costs once its memo holds the
-  // windows. All probations together take at most 1/8 of the time on the rules; one that ran
-  // out of time before the memo held the windows may come again once the time so far is four
-  // times what it was, its memo still holding what it learnt.
-  enum class Probation : std::uint8_t { kNone, kUnsettled, kSettled };
-  std::uint32_t long_windows_ = 0;
-  std::array<Probation, kMaxBlockSize + 1> probation_state_{};
-  std::array<std::uint64_t, kMaxBlockSize + 1> probation_at_{};  // elapsed_ns_ at its last start
-  std::uint64_t probation_spent_ = 0;
-  int won_probation_ = 0;             // the size chosen by its probation, 0 for none
-  int probation_size_ = 0;            // the size on probation, 0 for none
-  std::uint64_t probation_left_ = 0;  // nanoseconds
-  std::uint64_t probation_stretch_ = 0;
-  bool have_chosen_cost_ = false;
-  std::uint64_t trials_ = 0;
-  Cost phase_;  // the candidate's warm-up or measurement so far
-  Cost best_;
-  Cost previous_best_;
-  std::array<Cost, kMaxBlockSize + 1> last_cost_{};  // by block size, 0 for none
-  // The candidates in this round's order, the first order_size_ of them: on a periodic tape,
-  // its multiples only.
-  std::array<int, kCandidates.size()> order_ = kCandidates;
-  std::size_t order_size_ = kCandidates.size();
-  int chosen_ = 0;
-  bool known_ = false;
-  bool warming_ = true;
-  bool have_best_ = false;
-  bool have_previous_ = false;
+  static constexpr std::size_t kSlots = kMaxBlockSize + 1;  // [0]: none, [k]: blocks of k
+  static std::size_t Slot(int size) { return size == kNoBlocks ? 0 : static_cast<std::size_t>(size); }
+
+  // Everything the chooser knows of one rule set; a new rule set starts from a fresh one.
+  struct RuleSetChoice {
+    CompiledRules rules{};
+    ChooserPhase phase = ChooserPhase::kOpening;
+    int chosen = 12;
+    int period = 0;                   // the tape's period as last answered
+    std::uint64_t elapsed_ns = 0;     // all stretches'
+    std::uint64_t trial_ns = 0;       // all trials'
+    std::uint64_t asked_at_ns = 0;    // elapsed_ns when the period was last asked
+    std::uint64_t run_stretch = 0;    // the chosen size's next stretch
+    std::array<Cost, 2> recent{};     // the chosen size's last two long stretches
+    std::uint32_t recent_count = 0;   // how many of them hold one (0 to 2)
+    int challenger = kNoBlocks;       // in a trial
+    std::uint64_t challenger_stretch = 0;
+    std::uint64_t trial_left_ns = 0;  // what this trial may still take
+    std::array<SizeRecord, kSlots> sizes{};
+  };
+
+  bool Candidate(int size) const;
+  Cost ChosenCost() const;
+  void Run(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
+  void Judge(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
+  bool StartTrial();
+  void EndTrial(ChooserDecision decision, std::uint64_t wait_factor, ChooserEvent& event);
+  void Choose(int size);
+  void Record(const ChooserEvent& event) const;
+
+  RuleSetChoice now_;
+  bool known_ = false;  // now_ holds rules
   bool wants_period_ = false;
-  bool extra_first_ = false;  // the first round tries a fifth size, for the tape's period
-  bool early_asked_ = false;  // the first trial has asked for the period
-  CompiledRules rules_{};
+  std::uint64_t trials_ = 0;
+  ChooserTrace* trace_ = nullptr;
 
   // The last few rule sets' choices, so that rules changed and changed back resume theirs.
-  struct Remembered {
-    CompiledRules rules{};
-    int chosen = 0;
-    std::uint64_t round = 0;
-    Cost best;
-    bool used = false;
-  };
   static constexpr std::size_t kRemembered = 8;
-  std::array<Remembered, kRemembered> remembered_{};
+  std::array<RuleSetChoice, kRemembered> remembered_{};
+  std::array<bool, kRemembered> remembered_used_{};
   std::size_t next_remembered_ = 0;
 };
 
-// Every size from kMinBlockSize to kMaxBlockSize, and none, exactly once.
+// Every size from kMinBlockSize to kMaxBlockSize exactly once.
 static_assert([] {
   std::array<int, kMaxBlockSize + 1> seen{};
-  for (const int k : PathChooser::kCandidates) {
-    if (k != 0 && (k < kMinBlockSize || k > kMaxBlockSize)) return false;
+  for (const int k : PathChooser::kTrialOrder) {
+    if (k < kMinBlockSize || k > kMaxBlockSize) return false;
     if (seen[static_cast<std::size_t>(k)]++ != 0) return false;
   }
   return true;
