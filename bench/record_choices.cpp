@@ -1,9 +1,8 @@
 // Records the chooser's decisions on the corpus's machines, each run cold in one batch with the
-// steady clock, as the lines the replay test reads. Usage: turing_record_choices TEXT [STEPS]
-// runs the machines whose name contains TEXT (for STEPS steps, else the machine's own); each
+// steady clock, as the lines the replay test reads (tests/core/data/chooser_decisions.txt).
+// Usage: turing_record_choices NAME... runs the machines of these names, in this order; each
 // machine's lines follow a line "machine NAME".
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "bench/corpus.h"
@@ -26,21 +25,27 @@ class Printer final : public turing::engine::ChooserTrace {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: turing_record_choices TEXT [STEPS]\n");
+    std::fprintf(stderr, "usage: turing_record_choices NAME...\n");
     return 2;
   }
-  const std::string_view wanted = argv[1];
-  const long steps = argc > 2 ? std::atol(argv[2]) : 0;
   Printer printer;
   turing::CellTable rules;
-  for (const known::Machine& machine : bench::kCorpus) {
-    if (std::string_view(machine.name).find(wanted) == std::string_view::npos) continue;
+  for (int arg = 1; arg < argc; ++arg) {
+    const known::Machine* found = nullptr;
+    for (const known::Machine& m : bench::kCorpus) {
+      if (std::string_view(m.name) == argv[arg]) found = &m;
+    }
+    if (found == nullptr) {
+      std::fprintf(stderr, "no machine \"%s\" in the corpus\n", argv[arg]);
+      return 2;
+    }
+    const known::Machine& machine = *found;
     std::printf("machine %s\n", machine.name);
     known::Load(machine, rules);
     turing::ResetMachine();
     turing::StepEngine engine;
     engine.SetChooserTrace(&printer);
-    (void)engine.Run(rules, steps > 0 ? static_cast<std::int32_t>(steps) : machine.steps);
+    (void)engine.Run(rules, machine.steps);
   }
   return 0;
 }

@@ -158,6 +158,7 @@ BENCHMARK(BM_OneStepBatch);
 double ColdRun(const known::Machine& machine, const turing::EngineOptions& options,
                std::int64_t expected, benchmark::State& state,
                turing::EngineStats* stats = nullptr) {
+  const std::int32_t steps = static_cast<std::int32_t>(expected);
   using Clock = std::chrono::steady_clock;
   turing::CellTable rules;
   known::Load(machine, rules);
@@ -165,7 +166,7 @@ double ColdRun(const known::Machine& machine, const turing::EngineOptions& optio
   turing::StepEngine engine;
   engine.SetOptions(options);
   const Clock::time_point t0 = Clock::now();
-  const turing::RunResult r = engine.Run(rules, machine.steps);
+  const turing::RunResult r = engine.Run(rules, steps);
   const Clock::time_point t1 = Clock::now();
   if (r.steps != expected) state.SkipWithError("the engine and the bare loop disagree");
   if (stats != nullptr) *stats = engine.Stats();
@@ -271,6 +272,15 @@ bool Wanted(std::string_view name) {
   return only == nullptr || name.find(only) != std::string_view::npos;
 }
 
+// A machine's steps in the corpus benchmark: its own, or those in TURING_CORPUS_STEPS for all
+// (its own for one that halts sooner), so that the chooser's cost can be seen against the
+// length of a run.
+std::int32_t RunLength(const known::Machine& machine) {
+  const char* const steps = std::getenv("TURING_CORPUS_STEPS");
+  if (steps == nullptr || machine.ones >= 0) return machine.steps;
+  return static_cast<std::int32_t>(std::clamp(std::atoll(steps), 1LL, 2'000'000'000LL));
+}
+
 // The corpus: every machine run cold through the bare loop three times, five times in a row
 // through the full engine, and then five times each through the engine and every fixed choice of
 // paths (no blocks, blocks of 2 to 16) in turn. Prints per machine the engine's factor (its best
@@ -294,7 +304,7 @@ void BM_Corpus(benchmark::State& state) {
       std::int64_t steps = 0;
       for (int round = 0; round < 3; ++round) {
         const Clock::time_point t0 = Clock::now();
-        steps = BareRun(table, machine.steps, tape);
+        steps = BareRun(table, RunLength(machine), tape);
         bare = std::min(bare, std::chrono::duration<double>(Clock::now() - t0).count());
       }
       // The spread of five engine runs in a row, as a user would see them one after another.

@@ -24,7 +24,7 @@ struct BlockSizeSteps {
 // What the chooser did and which paths the steps took, for the tests and the benchmark. The
 // step counts add up to every step the engine made.
 struct EngineStats {
-  std::uint64_t trials = 0;   // stretches run to measure a candidate
+  std::uint64_t trials = 0;           // stretches run to measure a candidate
   int chosen_block_size = kNoBlocks;  // the size the engine runs now, or kNoBlocks
   std::uint32_t memo_generation = 0;
   std::uint64_t block_steps = 0;        // in block windows, chain steps included

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <stdexcept>
 #include <string>
 
@@ -42,13 +43,17 @@ struct StepEngine::Impl {
   std::uint64_t compiled_steps = 0;
   std::uint64_t exact_steps = 0;
 
-  // One stretch of steps with a fixed choice of paths: a block size, or kNoBlocks.
+  // One stretch of steps with a fixed choice of paths (a block size, or kNoBlocks): `soft`
+  // steps, where a block window begun before their end may run on to its own within `hard`.
   bool RunStretch(const CellReader& rules, const CompiledRules& compiled, int block_size,
-                  char* tape, MachineRegisters& m, std::uint32_t remaining) {
+                  char* tape, MachineRegisters& m, std::uint32_t hard, std::uint32_t soft) {
     if (block_size > 0) blocks.Prepare(compiled, block_size);
+    std::uint32_t remaining = soft;
     while (remaining > 0) {
       if (block_size > 0 && m.state < kCompiledStates) {
-        blocks.Tried(blocks.Run(tape, m, remaining));
+        const std::uint32_t before = hard;
+        blocks.Tried(blocks.Run(tape, m, hard, remaining));
+        remaining -= std::min(remaining, before - hard);
         if (remaining == 0) break;
       }
       // Steps that cannot reach an end of the tape: the head moves at most one cell a step.
@@ -63,6 +68,7 @@ struct StepEngine::Impl {
         const std::uint32_t before_steps = safe;
         const LoopStop stop = RunCompiled(compiled, options.cross_runs, tape, m, safe);
         remaining -= before_steps - safe;
+        hard -= before_steps - safe;
         compiled_steps += before_steps - safe;
         if (stop == LoopStop::kHalt) return true;
         exact = stop == LoopStop::kExact;
@@ -71,6 +77,7 @@ struct StepEngine::Impl {
         // Counted once made: a failing step throws and is no step.
         const bool halted = ExactStep(rules, tape, m);
         --remaining;
+        --hard;
         ++exact_steps;
         if (halted) return true;
       }
@@ -99,10 +106,10 @@ EngineStats StepEngine::Stats() const {
   const Impl& s = *impl_;
   const int chosen =
       s.options.block_size == kChosenBlocks ? s.chooser.Chosen() : s.options.block_size;
-  return {s.chooser.Trials(),    chosen,                    s.memo.Generation(),
-          s.blocks.BlockSteps(), s.blocks.ChainSteps(),     s.compiled_steps,
-          s.exact_steps,         s.blocks.SimulatedSteps(), s.blocks.SimulatedWindows(),
-          s.blocks.BySize()};
+  return {
+      s.chooser.Trials(),          chosen,           s.memo.Generation(), s.blocks.BlockSteps(),
+      s.blocks.ChainSteps(),       s.compiled_steps, s.exact_steps,       s.blocks.SimulatedSteps(),
+      s.blocks.SimulatedWindows(), s.blocks.BySize()};
 }
 
 void StepEngine::SetClock(engine::EngineClock* clock) {
@@ -148,7 +155,7 @@ RunResult StepEngine::Run(const CellReader& rules, std::int32_t max_steps) {
 
   if (s.options.block_size != kChosenBlocks || remaining < kBlockBatchMinimum) {
     const int block_size = remaining < kBlockBatchMinimum ? kNoBlocks : s.options.block_size;
-    result.halted = s.RunStretch(rules, compiled, block_size, tape, m, remaining);
+    result.halted = s.RunStretch(rules, compiled, block_size, tape, m, remaining, remaining);
   } else {
     s.chooser.Use(compiled);
     while (remaining > 0 && !result.halted) {
@@ -156,12 +163,13 @@ RunResult StepEngine::Run(const CellReader& rules, std::int32_t max_steps) {
         s.chooser.SetTapePeriod(engine::TapePeriodNear(tape, kTapeLength, m.head - 1));
       }
       const PathChooser::Stretch next = s.chooser.Next();
+      assert(next.steps > 0 && next.most >= next.steps && "a stretch makes progress");
       const std::uint64_t before = m.count;
       const std::uint64_t simulated = s.blocks.SimulatedSteps();
       const std::uint64_t windows = s.blocks.SimulatedWindows();
       const std::uint64_t t0 = s.clock->NowNs();
-      result.halted =
-          s.RunStretch(rules, compiled, next.block_size, tape, m, std::min(remaining, next.steps));
+      result.halted = s.RunStretch(rules, compiled, next.block_size, tape, m,
+                                   std::min(remaining, next.most), std::min(remaining, next.steps));
       const std::uint64_t took = s.clock->NowNs() - t0;
       const auto made = static_cast<std::uint32_t>(m.count - before);
       remaining -= made;

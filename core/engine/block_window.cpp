@@ -107,7 +107,8 @@ WindowTransition BlockWindowMachine::Transition(unsigned state, bool right, std:
 }
 
 template <int K>
-bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t& budget) {
+bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t& budget,
+                                  std::uint32_t soft) {
   constexpr std::int64_t kWindow = 2 * static_cast<std::int64_t>(K);
   constexpr std::int64_t n = kTapeLength;
   // A window [wl, wl + 2K) is usable while it and the cell on each side lie on the tape, so
@@ -168,7 +169,8 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
   std::uint64_t chained = 0;
   BlockRuns<K> runs(tape);
 
-  while (inside < 0) {
+  // No window is begun once `soft` steps are made; one begun before runs to its end.
+  while (inside < 0 && budget - left < soft) {
     const std::int64_t wl = right ? front - K : front;
     if (!window_fits(wl)) break;
     std::uint32_t front_bits = 0;
@@ -202,7 +204,7 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
 
     // The same macro state again: each following front block equal to this one repeats the
     // transition, writing where the front block before it was.
-    std::uint32_t most = left / t.steps;
+    std::uint32_t most = (soft - std::min(soft, budget - left)) / t.steps;
     std::int64_t room = 0;
     if (right) {
       room = front + K + 1 <= n ? (n - K - 1 - front) / K + 1 : 0;
@@ -248,15 +250,18 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
   return macro_steps != 0;
 }
 
-bool BlockWindowMachine::Run(char* tape, MachineRegisters& m, std::uint32_t& budget) {
+bool BlockWindowMachine::Run(char* tape, MachineRegisters& m, std::uint32_t& budget,
+                             std::uint32_t soft) {
+  assert(soft <= budget);
   assert(k_ >= kMinBlockSize && k_ <= kMaxBlockSize);
-  using Runner = bool (BlockWindowMachine::*)(char*, MachineRegisters&, std::uint32_t&);
+  using Runner =
+      bool (BlockWindowMachine::*)(char*, MachineRegisters&, std::uint32_t&, std::uint32_t);
   // One loop per block size, each with its exact-size reads and writes.
   static constexpr auto kRunners = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<Runner, sizeof...(I)>{&BlockWindowMachine::RunSized<kMinBlockSize + I>...};
   }
   (std::make_index_sequence<kMaxBlockSize - kMinBlockSize + 1>{});
-  return (this->*kRunners[static_cast<std::size_t>(k_ - kMinBlockSize)])(tape, m, budget);
+  return (this->*kRunners[static_cast<std::size_t>(k_ - kMinBlockSize)])(tape, m, budget, soft);
 }
 
 }  // namespace turing::engine

@@ -40,11 +40,14 @@ class BlockWindowMachine {
   // memo; another size keeps it, as the size is part of each key.
   void Prepare(const CompiledRules& rules, int block_size);
 
-  // Runs macro steps while they fit in the budget; stops after a partial one, where none can be
-  // taken, or where the window would come within a cell of an end of the tape. The machine is
-  // left at a step boundary with the carried block back on the tape; the steps made are
-  // counted and taken from the budget. True if it made at least one whole macro step.
-  bool Run(char* tape, MachineRegisters& m, std::uint32_t& budget);
+  // Runs macro steps while they fit in the budget and fewer than `soft` steps (at most the
+  // budget) are made: a window begun before that runs to its end within the budget, as a
+  // window cut short is not remembered, and a long one cut at every stretch's end would never
+  // be learnt. Stops after a partial one, where none can be taken, or where the window would
+  // come within a cell of an end of the tape. The machine is left at a step boundary with the
+  // carried block back on the tape; the steps made are counted and taken from the budget.
+  // True if it made at least one whole macro step.
+  bool Run(char* tape, MachineRegisters& m, std::uint32_t& budget, std::uint32_t soft);
 
   // Compiled steps to run before the next try at this size: doubled after each try that made
   // no macro step, up to the longest, and back to the shortest after one that did. Kept per
@@ -78,7 +81,7 @@ class BlockWindowMachine {
     return total;
   }
   template <int K>
-  bool RunSized(char* tape, MachineRegisters& m, std::uint32_t& budget);
+  bool RunSized(char* tape, MachineRegisters& m, std::uint32_t& budget, std::uint32_t soft);
   // Where a walk of a window's cells ended: its cells, steps, state (premultiplied) and the
   // head's cell, just outside the window if the head left it.
   struct Walk {

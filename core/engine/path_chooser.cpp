@@ -3,6 +3,7 @@
 #include "core/engine/path_chooser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstdlib>
 #include <numeric>
@@ -10,44 +11,66 @@
 namespace turing::engine {
 namespace {
 
-// Every value the policy is tuned by, with the reason for it.
+// Every value the policy is tuned by, with the reason for it. Measured on the corpus benchmark
+// by kind of machine; the README lists what was tried.
 struct Tuning {
-  // The opening size and stretch: 12 pays on counters and on bouncers of periods 1, 2, 3, 4 and
-  // 6; 4,096 steps write enough of the tape near the head for the period probe to read.
-  int opening_size = 12;
+  // The opening size and stretch: 8 is the fastest size on most bouncers and sparse tapes and
+  // fits tapes of period 2 and 4; 4,096 steps write enough of the tape near the head for the
+  // period probe to read.
+  int opening_size = 8;
   std::uint64_t opening_steps = 1U << 12;
-  // The chosen size runs in stretches from 2^12 steps, doubling up to 2^24: long enough that the
-  // clock's cost is small beside them, short enough that a trial can come when it is due.
+  // An opening's or a trial's window may run on to four times the stretch's steps: a window
+  // cut short is not remembered, but one too long to pay must not cost a trial much.
+  std::uint64_t overrun = 4;
+  // The chosen size runs in stretches from 2^12 steps, doubling up to 2^24: long enough that
+  // the clock's cost is small beside them, short enough that a trial can come when it is due.
   std::uint64_t first_run_stretch = 1U << 12;
   std::uint64_t longest_run_stretch = 1U << 24;
-  // A stretch of fewer steps says nothing of a size's cost, its few windows all new.
+  // A stretch of fewer steps says nothing of a size's cost: its few windows are all new.
   std::uint64_t judged_steps = 1U << 12;
-  // All trials together take at most a quarter of the time on the rules: the chosen size, if
-  // it is the best, keeps 4/5 of its speed. A trial starts only with 2 µs of that share left,
-  // so that a short run does not pay for a trial that cannot end.
-  std::uint64_t trial_share = 4;
-  std::uint64_t shortest_trial_ns = 2'000;
-  // A trial's stretches start at 2^12 steps and double up to 2^22, never much past the time
-  // the trial has left at its last cost per step.
+  // All trials together take at most 1/16 of the time on the rules, and one begins only when
+  // 32 µs of that share are free: a run of 20 million steps at a good size takes 0.1 to 0.5 ms,
+  // and each trial costs its size's memo filling. With 1/8, or 8 µs, bouncers and sparse
+  // machines lost 5 to 15 % to trials that found nothing better.
+  std::uint64_t trial_share = 16;
+  std::uint64_t shortest_trial_ns = 32'000;
+  // Trials begin once the chosen size has run a stretch of 2^16 steps (length class 4), and are
+  // judged at that length or longer: a bouncer's cost per step falls with the stretch's length,
+  // as a short one holds only part of a sweep, and the chosen size's short stretches came while
+  // its memo was filling.
+  int trial_length_class = 4;
   std::uint64_t first_trial_stretch = 1U << 12;
-  std::uint64_t longest_trial_stretch = 1U << 22;
+  std::uint64_t longest_trial_stretch = 1U << 24;
+  // The chosen size's cost at a length is recent when it ran within the last 15/16 of the time
+  // on the rules; a trial runs on to a length with a recent cost, as the machine changes.
+  std::uint64_t recent_share = 16;
   // A stretch that simulated at most 1/16 of its steps ran with its memo holding its windows:
   // its cost is what the size costs from now on.
   std::uint64_t settled = 16;
-  // A challenger is chosen when its settled stretch costs at most 7/8 of the chosen size's
-  // cheaper recent stretch: a clock's noise or one stretch's luck does not switch.
+  // A challenger is chosen when two stretches at its judged length each cost at most 7/8 of the
+  // chosen size's at that length: sizes within noise of each other do not switch back and forth
+  // (each switch fills a memo again), and one lucky stretch does not switch.
   std::uint64_t switch_eighths = 7;
-  // A challenger four times dearer than the chosen size in a stretch that was mostly not
-  // filling its memo is far behind: its trial ends at once.
+  std::uint32_t wins_to_switch = 2;
+  // From its third stretch, a challenger four times dearer than the chosen size at that length
+  // while simulating under half its steps in short windows is far behind: its trial ends. Its
+  // first stretches run while its pause after failed tries is still long.
   std::uint64_t far_behind = 4;
-  // A size gets its next trial once the time on the rules has grown four times (a machine
-  // changes as its tape grows, and a memo that did not settle gets four times as long), or 16
-  // times after it was far behind.
+  int drop_class = 2;
+  // Windows of 256 steps or more simulated are long (a counter's, where one window holds its low
+  // end): such a size runs slowly until its memo holds them, however little one stretch
+  // simulates. It is never dropped, its trial jumps to stretches of 2^17 steps and goes on while
+  // it has time left, and is judged at the chosen size's longest length.
+  std::uint64_t long_window = 256;
+  std::uint64_t long_window_stretch = 1U << 17;
+  // A size gets its next trial once the time on the rules has grown four times after a verdict
+  // (the machine changes as its tape grows), twice after none (its memo keeps what it learnt),
+  // and sixteen times after it was far behind.
   std::uint64_t retry_growth = 4;
+  std::uint64_t long_retry_growth = 2;
   std::uint64_t far_retry_growth = 16;
-  // No plain step costs less than 0.7 ns (each reads the cell the one before wrote); a chosen
-  // size cheaper per step than that pays for sure, and no blocks gets its trial only after
-  // every size's.
+  // No plain step costs less than 0.7 ns (each reads the cell the one before wrote): where the
+  // chosen size costs more, no blocks gets its trial at once; elsewhere after every size's.
   std::uint64_t plain_step_floor_ps = 700;
 };
 constexpr Tuning kTuning{};
@@ -59,11 +82,10 @@ constexpr std::int64_t kProbeCells = 256;
 
 int BlockSizeForPeriod(int period) {
   if (period < kMinBlockSize || period > kMaxBlockSize) return 0;
-  int best = 0;
-  for (int k = period; k <= kMaxBlockSize; k += period) {
-    if (best == 0 || std::abs(k - 12) < std::abs(best - 12)) best = k;
-  }
-  return best;
+  // The smallest multiple from 8 up: blocks of 8 to 10 cells are the fastest on most bouncers.
+  int k = period;
+  while (k < 8) k += period;
+  return k <= kMaxBlockSize ? k : period;
 }
 
 int TapePeriodNear(const char* tape, std::int64_t length, std::int64_t head) {
@@ -117,10 +139,11 @@ void PathChooser::Use(const CompiledRules& rules) {
   wants_period_ = false;
   for (std::size_t i = 0; i < kRemembered; ++i) {
     if (!remembered_used_[i] || !(remembered_[i].rules == rules)) continue;
-    // A rule set seen before runs its chosen size at once; a trial it was in is over, as the
-    // memo starts empty for it.
+    // A rule set seen before runs its chosen size at once (or opens again, if it never got
+    // past its opening); a trial it was in is over, as the memo starts empty for it.
     now_ = remembered_[i];
-    if (now_.phase != ChooserPhase::kRunning) now_.phase = ChooserPhase::kRunning;
+    if (now_.phase == ChooserPhase::kTrial) now_.phase = ChooserPhase::kRunning;
+    now_.run_stretch = kTuning.first_run_stretch;
     return;
   }
   now_ = RuleSetChoice{};
@@ -144,8 +167,13 @@ PathChooser::Stretch PathChooser::Next() {
       size = now_.challenger;
       break;
   }
-  assert(steps > 0 && steps <= UINT32_MAX && "a stretch has steps that fit the engine's count");
-  return {size, static_cast<std::uint32_t>(steps)};
+  assert(steps > 0 && steps <= UINT32_MAX / 4 && "a stretch has steps that fit the engine's count");
+  // The chosen size finishes every window it begins, so that its memo learns them all; an
+  // opening or a trial at most four times its steps, so that a size whose windows are too long
+  // to pay costs a bounded time to find out.
+  const std::uint64_t most =
+      now_.phase == ChooserPhase::kRunning ? UINT32_MAX : kTuning.overrun * steps;
+  return {size, static_cast<std::uint32_t>(steps), static_cast<std::uint32_t>(most)};
 }
 
 bool PathChooser::Candidate(int size) const {
@@ -162,6 +190,9 @@ PathChooser::Cost PathChooser::ChosenCost() const {
 void PathChooser::Choose(int size) {
   now_.chosen = size;
   now_.recent_count = 0;
+  now_.by_length = {};
+  now_.ran_at = {};
+  now_.longest_class = -1;
   now_.run_stretch = kTuning.first_run_stretch;
 }
 
@@ -198,10 +229,35 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling fil
   Record(event);
 }
 
+int PathChooser::LengthClass(std::uint64_t steps) {
+  if (steps < kTuning.judged_steps) return -1;
+  const int j = static_cast<int>(std::bit_width(steps) - std::bit_width(kTuning.judged_steps));
+  return std::min(j, static_cast<int>(kLengthClasses) - 1);
+}
+
+PathChooser::Cost PathChooser::ChosenAt(int length_class) const {
+  for (int j = std::min(length_class, now_.longest_class); j >= 0; --j) {
+    const Cost& c = now_.by_length[static_cast<std::size_t>(j)];
+    if (c.steps != 0) return c;
+  }
+  return ChosenCost();
+}
+
+int PathChooser::RecentClass() const {
+  for (int j = 0; j < now_.longest_class; ++j) {
+    const auto i = static_cast<std::size_t>(j);
+    if (now_.by_length[i].steps != 0 && kTuning.recent_share * now_.ran_at[i] >= now_.elapsed_ns) {
+      return j;
+    }
+  }
+  return now_.longest_class;
+}
+
 void PathChooser::Run(std::uint32_t steps, std::uint64_t ns, MemoFilling filling,
                       ChooserEvent& event) {
   event.decision = ChooserDecision::kRan;
-  if (steps >= kTuning.judged_steps) {
+  const int j = LengthClass(steps);
+  if (j >= 0) {
     // Every long stretch counts, its memo settled or not: a size whose memo never settles costs
     // what its stretches cost. Of the last two the cheaper is its cost, as one new long window
     // simulated spoils one stretch.
@@ -209,6 +265,9 @@ void PathChooser::Run(std::uint32_t steps, std::uint64_t ns, MemoFilling filling
     now_.recent[1] = now_.recent[0];
     now_.recent[0] = cost;
     now_.recent_count = std::min<std::uint32_t>(now_.recent_count + 1, 2);
+    now_.by_length[static_cast<std::size_t>(j)] = cost;
+    now_.ran_at[static_cast<std::size_t>(j)] = now_.elapsed_ns;
+    now_.longest_class = std::max(now_.longest_class, j);
     if (kTuning.settled * filling.steps <= steps) {
       SizeRecord& r = now_.sizes[Slot(now_.chosen)];
       r.cost = cost;
@@ -216,29 +275,56 @@ void PathChooser::Run(std::uint32_t steps, std::uint64_t ns, MemoFilling filling
     }
   }
   now_.run_stretch = std::min(2 * now_.run_stretch, kTuning.longest_run_stretch);
-  if (now_.recent_count > 0) StartTrial();
+  // Trials begin once the chosen size has run a stretch of the length they are judged at: its
+  // shorter ones came while its memo was filling, and would make any challenger look cheap.
+  if (now_.longest_class >= kTuning.trial_length_class) StartTrial();
 }
 
 bool PathChooser::StartTrial() {
+  const auto open = [&](int size) { return size != now_.chosen && Candidate(size); };
   const std::uint64_t share = now_.elapsed_ns / kTuning.trial_share;
-  if (share < now_.trial_ns + kTuning.shortest_trial_ns) return false;
-  // No blocks first, unless the chosen size is plainly faster than any plain step.
+  const std::uint64_t left = share - std::min(share, now_.trial_ns);
+  // No blocks is tried at once where the chosen size is no faster than a plain step could be:
+  // its trial is one short stretch, and where no size pays it is the one that does.
   const Cost chosen = ChosenCost();
   const bool none_first = 1000 * chosen.ns >= kTuning.plain_step_floor_ps * chosen.steps;
   int pick = 0;
-  const auto consider = [&](int size) {
-    if (pick != 0 || size == now_.chosen || !Candidate(size)) return;
-    if (now_.sizes[Slot(size)].trials == 0) pick = size;
-  };
-  if (none_first) consider(kNoBlocks);
-  for (const int k : kTrialOrder) consider(k);
-  consider(kNoBlocks);
+  if (none_first && open(kNoBlocks) && now_.sizes[Slot(kNoBlocks)].trials == 0) {
+    pick = kNoBlocks;
+  } else if (left < kTuning.shortest_trial_ns) {
+    return false;
+  }
+  std::uint64_t stretch = kTuning.first_trial_stretch;
+  // First a size whose last trial ended without a verdict, once it is due: it waits for twice
+  // its last trial's time, and the other sizes wait with it.
+  std::uint64_t due = now_.elapsed_ns + 1;
   if (pick == 0) {
-    // Every candidate has had a trial: the one whose next is longest due, once it is due.
-    std::uint64_t due = now_.elapsed_ns + 1;
+    for (const int k : kTrialOrder) {
+      const SizeRecord& r = now_.sizes[Slot(k)];
+      if (open(k) && r.resumes && r.next_at < due) {
+        due = r.next_at;
+        pick = k;
+      }
+    }
+  }
+  if (pick > 0) {
+    const SizeRecord& r = now_.sizes[Slot(pick)];
+    if (left < 2 * r.last_trial_ns) return false;
+    stretch = std::max(stretch, r.last_stretch);
+  }
+  if (pick == 0) {
+    // Then the sizes never tried, no blocks last.
+    const auto untried = [&](int size) {
+      if (pick == 0 && open(size) && now_.sizes[Slot(size)].trials == 0) pick = size;
+    };
+    for (const int k : kTrialOrder) untried(k);
+    untried(kNoBlocks);
+  }
+  if (pick == 0) {
+    // Then the one whose next trial is longest due, once it is due.
     const auto older = [&](int size) {
       const SizeRecord& r = now_.sizes[Slot(size)];
-      if (size != now_.chosen && Candidate(size) && r.next_at < due) {
+      if (open(size) && r.next_at < due) {
         due = r.next_at;
         pick = size;
       }
@@ -249,8 +335,11 @@ bool PathChooser::StartTrial() {
   if (pick == 0) return false;
   now_.phase = ChooserPhase::kTrial;
   now_.challenger = pick;
-  now_.challenger_stretch = kTuning.first_trial_stretch;
-  now_.trial_left_ns = share - now_.trial_ns;
+  now_.challenger_stretch = stretch;
+  now_.trial_left_ns = left;
+  now_.trial_spent_ns = 0;
+  now_.trial_long = false;
+  now_.trial_wins = 0;
   // The tape may show a period by now, or another one; asked once the time has doubled.
   if (now_.elapsed_ns >= 2 * now_.asked_at_ns) {
     now_.asked_at_ns = now_.elapsed_ns;
@@ -263,21 +352,53 @@ void PathChooser::Judge(std::uint32_t steps, std::uint64_t ns, MemoFilling filli
                         ChooserEvent& event) {
   assert(now_.challenger != now_.chosen && "a trial is of another size than the chosen one");
   now_.trial_ns += ns;
+  now_.trial_spent_ns += ns;
   now_.trial_left_ns -= std::min(now_.trial_left_ns, ns);
   const Cost cost{std::max<std::uint64_t>(ns, 1), steps};
-  const Cost chosen = ChosenCost();
-  const bool judged = steps >= kTuning.judged_steps;
-  if (judged && (now_.challenger == kNoBlocks || kTuning.settled * filling.steps <= steps)) {
+  const int j = LengthClass(steps);
+  const bool none = now_.challenger == kNoBlocks;
+  // No blocks costs the same per step at any length; a size is set against the chosen one at
+  // the stretch's length.
+  const Cost against = none ? ChosenCost() : ChosenAt(j);
+  const bool settled = none || kTuning.settled * filling.steps <= steps;
+  // Far behind only where its windows are short: a size with long windows (a counter's) runs
+  // slowly until its memo holds them, however little a single stretch simulates.
+  const bool long_windows =
+      now_.trial_long || now_.sizes[Slot(now_.challenger)].long_windows ||
+      (filling.steps >= kTuning.long_window * filling.windows && filling.windows != 0);
+  now_.trial_long = long_windows;
+  if (j >= kTuning.drop_class && !long_windows && 2 * filling.steps < steps &&
+      !cost.Under(against, 8 * kTuning.far_behind)) {
+    EndTrial(ChooserDecision::kDropped, kTuning.far_retry_growth, event);
+    return;
+  }
+  // A trial runs up to 2^16 steps a stretch, or as long as the chosen size's where its windows
+  // are long; never into a stretch that its time left would not pay for.
+  const int target =
+      none ? 0
+      : long_windows
+          ? now_.longest_class
+          : std::max(std::min(now_.longest_class, kTuning.trial_length_class), RecentClass());
+  // What filling long windows takes is bounded by the windows, not by the stretch's length: such
+  // a trial goes on while it has any time left.
+  const bool next_fits = long_windows ? now_.trial_left_ns > 0 : 2 * ns <= now_.trial_left_ns;
+  if (j >= target && settled) {
     SizeRecord& r = now_.sizes[Slot(now_.challenger)];
     r.cost = cost;
     r.measured = true;
-    if (!cost.Under(chosen, kTuning.switch_eighths)) {
+    if (!cost.Under(against, kTuning.switch_eighths)) {
       EndTrial(ChooserDecision::kLost, kTuning.retry_growth, event);
+      return;
+    }
+    // A win is confirmed by a second stretch of the same length, so that one lucky stretch (or
+    // an unlucky one of the chosen size) does not switch.
+    if (++now_.trial_wins < kTuning.wins_to_switch) {
+      event.decision = ChooserDecision::kTrialOn;
       return;
     }
     // The size given way keeps its cost, and gets a trial again like any other.
     SizeRecord& was = now_.sizes[Slot(now_.chosen)];
-    was.cost = chosen;
+    was.cost = ChosenCost();
     was.measured = true;
     was.next_at = now_.elapsed_ns * kTuning.retry_growth;
     const int winner = now_.challenger;
@@ -285,26 +406,28 @@ void PathChooser::Judge(std::uint32_t steps, std::uint64_t ns, MemoFilling filli
     Choose(winner);
     return;
   }
-  if (judged && 2 * filling.steps < steps && !cost.Under(chosen, 8 * kTuning.far_behind)) {
-    EndTrial(ChooserDecision::kDropped, kTuning.far_retry_growth, event);
+  // Out of time before the length it is judged at, or there with its memo still filling: no
+  // verdict. The next trial goes on from here, once twice this one's time is there to spend
+  // (its memo keeps what it learnt).
+  if (!next_fits || j >= target) {
+    EndTrial(ChooserDecision::kUnsettled, kTuning.long_retry_growth, event, true);
     return;
   }
-  if (now_.trial_left_ns == 0) {
-    EndTrial(ChooserDecision::kUnsettled, kTuning.retry_growth, event);
-    return;
-  }
-  // The next stretch is longer, as far as the trial's time left allows at this cost.
-  const std::uint64_t affordable = now_.trial_left_ns * steps / cost.ns;
-  now_.challenger_stretch =
-      std::clamp(std::min(2 * now_.challenger_stretch, affordable), kTuning.judged_steps,
-                 kTuning.longest_trial_stretch);
+  // Long windows need stretches longer than they are, or they are cut short and never learnt.
+  now_.challenger_stretch = std::min(
+      std::max(2 * now_.challenger_stretch, long_windows ? kTuning.long_window_stretch : 0),
+      kTuning.longest_trial_stretch);
   event.decision = ChooserDecision::kTrialOn;
 }
 
-void PathChooser::EndTrial(ChooserDecision decision, std::uint64_t wait_factor,
-                           ChooserEvent& event) {
+void PathChooser::EndTrial(ChooserDecision decision, std::uint64_t wait_factor, ChooserEvent& event,
+                           bool resumes) {
   SizeRecord& r = now_.sizes[Slot(now_.challenger)];
   r.next_at = now_.elapsed_ns * wait_factor;
+  r.resumes = resumes;
+  r.long_windows = now_.trial_long;
+  r.last_trial_ns = now_.trial_spent_ns;
+  r.last_stretch = now_.challenger_stretch;
   ++r.trials;
   ++trials_;
   now_.phase = ChooserPhase::kRunning;
@@ -320,7 +443,7 @@ void PathChooser::SetTapePeriod(int period) {
     // The trial had not begun: another candidate takes it, if one is due and the chosen size
     // has a cost to beat.
     now_.phase = ChooserPhase::kRunning;
-    if (now_.recent_count > 0) StartTrial();
+    if (now_.longest_class >= kTuning.trial_length_class) StartTrial();
     wants_period_ = false;
   }
   ChooserEvent event;

@@ -67,18 +67,21 @@ class ChooserTrace {
 
 class PathChooser {
  public:
-  // What to run next: a size from kMinBlockSize to kMaxBlockSize, or kNoBlocks.
+  // What to run next: a size from kMinBlockSize to kMaxBlockSize, or kNoBlocks, for `steps`
+  // steps, where a block window begun before their end may run on to its own end up to `most`
+  // steps in all (a window cut short is not remembered).
   struct Stretch {
     int block_size = kNoBlocks;
     std::uint32_t steps = 0;
+    std::uint32_t most = 0;
   };
 
-  // Every candidate but none, in the order untried ones get their trial: the sizes nearest the
-  // opening 12 first, as they pay on most machines (counters, bouncers of periods 1 to 4 and 6),
-  // the smallest last. No blocks comes before them all: its trial is one short stretch, and it
+  // Every candidate but none, in the order untried ones get their trial: after the opening 8,
+  // the large sizes that counters need, then the others, the smallest last. No blocks comes
+  // before them all unless the chosen size plainly pays: its trial is one short stretch, and it
   // wins where no size pays.
   static constexpr std::array<int, kMaxBlockSize - kMinBlockSize + 1> kTrialOrder{
-      10, 16, 8, 14, 11, 13, 9, 15, 6, 4, 7, 5, 3, 2, 12};
+      12, 16, 10, 14, 9, 11, 13, 15, 6, 4, 7, 5, 3, 2, 8};
 
   // Call before Next: rules other than the last ones start the choice again, or resume the
   // choice remembered for them.
@@ -118,39 +121,65 @@ class PathChooser {
 
   // What the chooser knows of one size on the current rules.
   struct SizeRecord {
-    Cost cost;                   // of its last stretch with its memo settled
-    bool measured = false;       // cost holds such a stretch
-    std::uint64_t next_at = 0;   // the time on the rules before which it gets no new trial
+    Cost cost;                  // of its last stretch with its memo settled
+    bool measured = false;      // cost holds such a stretch
+    std::uint64_t next_at = 0;  // the time on the rules before which it gets no new trial
     std::uint32_t trials = 0;
+    // Its last trial ended without a verdict (out of time, or its memo still filling): the next
+    // one goes on from its last stretch's length, once twice that trial's time is there to
+    // spend, before any other size's.
+    bool resumes = false;
+    bool long_windows = false;  // its last trial simulated long windows
+    std::uint64_t last_trial_ns = 0;
+    std::uint64_t last_stretch = 0;
   };
 
   static constexpr std::size_t kSlots = kMaxBlockSize + 1;  // [0]: none, [k]: blocks of k
-  static std::size_t Slot(int size) { return size == kNoBlocks ? 0 : static_cast<std::size_t>(size); }
+  // Stretch lengths by their power of two: class j is 2^(12 + j) steps up to twice that.
+  static constexpr std::size_t kLengthClasses = 13;
+  static int LengthClass(std::uint64_t steps);
+  static std::size_t Slot(int size) {
+    return size == kNoBlocks ? 0 : static_cast<std::size_t>(size);
+  }
 
   // Everything the chooser knows of one rule set; a new rule set starts from a fresh one.
   struct RuleSetChoice {
     CompiledRules rules{};
     ChooserPhase phase = ChooserPhase::kOpening;
-    int chosen = 12;
-    int period = 0;                   // the tape's period as last answered
-    std::uint64_t elapsed_ns = 0;     // all stretches'
-    std::uint64_t trial_ns = 0;       // all trials'
-    std::uint64_t asked_at_ns = 0;    // elapsed_ns when the period was last asked
-    std::uint64_t run_stretch = 0;    // the chosen size's next stretch
-    std::array<Cost, 2> recent{};     // the chosen size's last two long stretches
-    std::uint32_t recent_count = 0;   // how many of them hold one (0 to 2)
-    int challenger = kNoBlocks;       // in a trial
+    int chosen = 8;
+    int period = 0;                  // the tape's period as last answered
+    std::uint64_t elapsed_ns = 0;    // all stretches'
+    std::uint64_t trial_ns = 0;      // all trials'
+    std::uint64_t asked_at_ns = 0;   // elapsed_ns when the period was last asked
+    std::uint64_t run_stretch = 0;   // the chosen size's next stretch
+    std::array<Cost, 2> recent{};    // the chosen size's last two long stretches
+    std::uint32_t recent_count = 0;  // how many of them hold one (0 to 2)
+    // The chosen size's last stretch of each length, 2^12 to 2^24 steps: a challenger is set
+    // against the chosen size at its own length, as a bouncer's cost per step falls with the
+    // stretch's length (a short one holds only part of a sweep).
+    std::array<Cost, kLengthClasses> by_length{};
+    // With each, the time on the rules when it ran: a length's cost from long ago may be of
+    // another phase of the machine, and a trial then runs to a length with a recent one.
+    std::array<std::uint64_t, kLengthClasses> ran_at{};
+    int longest_class = -1;      // the longest length by_length holds, -1 for none
+    int challenger = kNoBlocks;  // in a trial
     std::uint64_t challenger_stretch = 0;
-    std::uint64_t trial_left_ns = 0;  // what this trial may still take
+    std::uint64_t trial_left_ns = 0;   // what this trial may still take
+    std::uint64_t trial_spent_ns = 0;  // what this trial took so far
+    bool trial_long = false;           // this trial has simulated long windows
+    std::uint32_t trial_wins = 0;      // its stretches at the judged length that beat the chosen
     std::array<SizeRecord, kSlots> sizes{};
   };
 
   bool Candidate(int size) const;
   Cost ChosenCost() const;
+  Cost ChosenAt(int length_class) const;
+  int RecentClass() const;
   void Run(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
   void Judge(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
   bool StartTrial();
-  void EndTrial(ChooserDecision decision, std::uint64_t wait_factor, ChooserEvent& event);
+  void EndTrial(ChooserDecision decision, std::uint64_t wait_factor, ChooserEvent& event,
+                bool resumes = false);
   void Choose(int size);
   void Record(const ChooserEvent& event) const;
 
@@ -177,8 +206,8 @@ static_assert([] {
   return true;
 }());
 
-// The block size to offer for a tape of this period: the multiple of it in 2 to 16 nearest 12,
-// or 0 if it has none (a period of 1 or 0, or above 16).
+// The block size to offer for a tape of this period: its smallest multiple from 8 up (the period
+// itself from 9 to 16), or 0 for a period of 1 or 0, or above 16.
 int BlockSizeForPeriod(int period);
 
 // The smallest period (1 to 16) of the written cells on either side of the head, up to 256 each

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include "bench/corpus.h"
 #include "core/cell_table.h"
+#include "core/engine/engine_clock.h"
 #include "core/machine_state.h"
 #include "core/rule_table.h"
 #include "core/step_engine.h"
@@ -55,7 +58,6 @@ TEST(EnginePaths, KnownMachinesRunOnTheBlockMachine) {
               static_cast<std::uint64_t>(r.steps));
     EXPECT_GE(static_cast<double>(s.block_steps) / r.steps, c.block_share);
     EXPECT_GE(static_cast<double>(s.chain_steps) / r.steps, c.chain_share);
-    EXPECT_GT(s.trials, 0U);
     EXPECT_GT(s.chosen_block_size, 0);
   }
 }
@@ -69,15 +71,18 @@ TEST(EnginePaths, BlockStepsAreCountedBySize) {
     return total;
   };
   CellTable rules;
-  known::Load(known::kChampion, rules);
   for (const int size : {0, 4, 8, 12}) {
     SCOPED_TRACE(size);
+    // The chooser on a machine where its opening size is slow, so that it tries others.
+    known::Load(size == 0 ? CorpusMachine("only 3 20.2") : known::kChampion, rules);
     ResetMachine();
     StepEngine engine;
     engine.SetOptions({true, size});
     scripted::CostModelClock clock(engine);
     engine.SetClock(&clock);
-    ASSERT_EQ(engine.Run(rules, 2000000).steps, 2000000);
+    // The chooser's first trial comes after some 0.5 ms of the run.
+    const std::int32_t steps = size == 0 ? 20000000 : 2000000;
+    ASSERT_EQ(engine.Run(rules, steps).steps, steps);
     const EngineStats s = engine.Stats();
     EXPECT_EQ(sum(s, &BlockSizeSteps::block_steps), s.block_steps);
     EXPECT_EQ(sum(s, &BlockSizeSteps::chain_steps), s.chain_steps);
@@ -284,6 +289,45 @@ TEST(EnginePaths, ARunCutIntoBatchesMeetsTheWindowsItLearnt) {
     EXPECT_LE(simulated[1], 3 * simulated[0] + 4 * kBatch)
         << "one batch " << simulated[0] << ", cut " << simulated[1];
   }
+}
+
+// The chooser's stretches end where it says, but a window begun before a stretch's end runs on
+// to its own (up to four times a trial's steps, to the batch's end for the chosen size): a window
+// cut short is not remembered, and a counter whose windows last thousands of steps would
+// simulate them again at every stretch's end. Through the chooser, the counter fills its memo
+// with about the steps one fixed size in one batch does; with each stretch cutting its windows,
+// with several times as many.
+TEST(EnginePaths, TheChosenSizeFinishesTheWindowsItBegins) {
+  const known::Machine& m = CorpusMachine("counter 27.1");  // long windows at 8, its best size
+  CellTable rules;
+  known::Load(m, rules);
+  std::uint64_t simulated[2] = {};
+  for (const bool chosen : {false, true}) {
+    ResetMachine();
+    StepEngine engine;
+    scripted::CostModelClock clock(engine);
+    engine.SetClock(&clock);
+    if (!chosen) engine.SetOptions({true, 8});
+    ASSERT_EQ(engine.Run(rules, m.steps).steps, m.steps);
+    const EngineStats s = engine.Stats();
+    if (chosen) {
+      ASSERT_EQ(s.chosen_block_size, 8);
+    }
+    simulated[chosen ? 1 : 0] = s.by_size[8].simulated_steps;
+  }
+  EXPECT_LE(simulated[1], 2 * simulated[0])
+      << "one batch at 8: " << simulated[0] << ", chosen: " << simulated[1];
+}
+
+// The chooser's tuned times are nanoseconds: a clock that read microseconds would make every
+// trial look free and every share a thousand times too short.
+TEST(EnginePaths, TheSteadyClockCountsNanoseconds) {
+  engine::EngineClock& clock = engine::SteadyEngineClock();
+  const std::uint64_t t0 = clock.NowNs();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::uint64_t t1 = clock.NowNs();
+  EXPECT_GE(t1 - t0, 5'000'000U);
+  EXPECT_LT(t1 - t0, 5'000'000'000U);
 }
 
 TEST(EnginePaths, TheSameClockGivesTheSameChoices) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -15,7 +16,7 @@
 namespace turing::engine {
 namespace {
 
-// Nanoseconds per step at a block size (0: no blocks), given the steps made so far in all and
+// Nanoseconds per step at a block size (kNoBlocks: none), given the steps made so far in all and
 // at that size, and the length of the stretch.
 using CostProfile = std::function<double(int size, std::uint64_t total_steps,
                                          std::uint64_t steps_at_size, std::uint64_t stretch)>;
@@ -26,20 +27,40 @@ CompiledRules RulesNamed(std::uint8_t tag) {
   return rules;
 }
 
+std::size_t Slot(int size) { return size == kNoBlocks ? 0 : static_cast<std::size_t>(size); }
+
+// The trial stretches' time and the whole time, from the chooser's trace.
+class TrialTime final : public ChooserTrace {
+ public:
+  void Record(const ChooserEvent& e) override {
+    if (e.decision == ChooserDecision::kPeriod) return;
+    all += e.ns;
+    const bool trial =
+        e.decision != ChooserDecision::kRan && e.decision != ChooserDecision::kOpened;
+    if (trial) ns += e.ns;
+    if (trial && e.decision != ChooserDecision::kTrialOn) ++trials_of[Slot(e.block_size)];
+    // The most the trials ever took beyond their share, at any point of the run.
+    if (trial && ns > all / 8) over = std::max(over, ns - all / 8);
+  }
+  std::uint64_t ns = 0;
+  std::uint64_t all = 0;
+  std::uint64_t over = 0;
+  std::array<std::uint64_t, 17> trials_of{};  // trials by size
+};
+
 struct Drive {
-  std::array<std::uint64_t, 17> steps_at{};  // by size, over the whole drive
+  std::array<std::uint64_t, 17> steps_at{};  // by size (slot 0: none), over the whole drive
   std::array<std::uint64_t, 17> late_at{};   // in the drive's second half
   std::uint64_t total = 0;
   std::vector<int> first_sizes;  // the first stretches' sizes, in order
 
   double Share(int size) const {
-    return static_cast<double>(steps_at[static_cast<std::size_t>(size)]) /
-           static_cast<double>(total);
+    return static_cast<double>(steps_at[Slot(size)]) / static_cast<double>(total);
   }
   double LateShare(int size) const {
     std::uint64_t late = 0;
     for (const std::uint64_t n : late_at) late += n;
-    return static_cast<double>(late_at[static_cast<std::size_t>(size)]) / static_cast<double>(late);
+    return static_cast<double>(late_at[Slot(size)]) / static_cast<double>(late);
   }
 };
 
@@ -66,7 +87,7 @@ Drive DriveChooser(PathChooser& chooser, const CostProfile& cost, std::uint64_t 
       chooser.SetTapePeriod(d.total >= period.shows_after ? period.period : 0);
     }
     const PathChooser::Stretch s = chooser.Next();
-    const auto k = static_cast<std::size_t>(s.block_size);
+    const std::size_t k = Slot(s.block_size);
     const std::uint64_t made = std::min<std::uint64_t>(s.steps, steps - d.total);
     const double ns = static_cast<double>(made) * cost(s.block_size, d.total, d.steps_at[k], made);
     const MemoFilling filled = filling ? filling(s.block_size, d.steps_at[k], made) : MemoFilling{};
@@ -83,11 +104,10 @@ Drive DriveChooser(PathChooser& chooser, const CostProfile& cost, std::uint64_t 
   return d;
 }
 
-// A cost per step at every size from a table, with no blocks at the plain loop's 5 ns.
+// A cost per step at every size from a table ([0]: none), with no blocks at the plain loop's
+// 5 ns.
 CostProfile Flat(std::array<double, 17> ns) {
-  return [ns](int size, std::uint64_t, std::uint64_t, std::uint64_t) {
-    return ns[static_cast<std::size_t>(size)];
-  };
+  return [ns](int size, std::uint64_t, std::uint64_t, std::uint64_t) { return ns[Slot(size)]; };
 }
 
 std::array<double, 17> AllAt(double ns) {
@@ -109,20 +129,25 @@ std::vector<Profile> Profiles() {
   std::vector<Profile> p;
   {
     auto ns = AllAt(0.2);
-    ns[12] = 0.01;  // twenty times faster than any other size
-    p.push_back({"one size clearly best", Flat(ns), {12}, 0.85});
+    ns[16] = 0.01;  // twenty times faster than any other size
+    p.push_back({"one size clearly best", Flat(ns), {16}, 0.85});
+  }
+  {
+    auto ns = AllAt(0.2);
+    ns[3] = 0.01;  // the last size of all to get its trial
+    p.push_back({"the smallest size best", Flat(ns), {3}, 0.8});
   }
   {
     auto ns = AllAt(0.1);
-    ns[8] = 0.01;
-    ns[10] = 0.0102;  // within the clock's noise of 8
-    p.push_back({"two sizes within noise", Flat(ns), {8, 10}, 0.85});
+    ns[10] = 0.01;
+    ns[12] = 0.0102;  // within the clock's noise of 10
+    p.push_back({"two sizes within noise", Flat(ns), {10, 12}, 0.85});
   }
-  p.push_back({"no size pays", Flat(AllAt(8)), {0}, 0.8});
+  p.push_back({"no size pays", Flat(AllAt(8)), {kNoBlocks}, 0.8});
   {
     auto ns = AllAt(0.2);
-    ns[9] = 0.005;  // a multiple of the tape's period, in none of the first four
-    p.push_back({"the tape's period", Flat(ns), {9}, 0.8, 3});
+    ns[9] = 0.005;  // the size for the tape's period
+    p.push_back({"the tape's period", Flat(ns), {9}, 0.9, 3});
   }
   return p;
 }
@@ -132,7 +157,7 @@ TEST(PathChooserTest, SettlesOnTheBestSizeOfEachCostProfile) {
     SCOPED_TRACE(profile.name);
     PathChooser chooser;
     chooser.Use(RulesNamed(1));
-    const Drive d = DriveChooser(chooser, profile.cost, std::uint64_t{1} << 27, profile.period);
+    const Drive d = DriveChooser(chooser, profile.cost, std::uint64_t{1} << 34, profile.period);
     double share = 0;
     for (const int k : profile.good) share += d.Share(k);
     EXPECT_GE(share, profile.share);
@@ -142,11 +167,13 @@ TEST(PathChooserTest, SettlesOnTheBestSizeOfEachCostProfile) {
   }
 }
 
+// A size far behind gets its next trial once the time so far has grown sixteen times: the
+// chooser follows a change of phase within that.
 TEST(PathChooserTest, FollowsAMachineWhoseBestSizeChangesWithItsPhase) {
-  constexpr std::uint64_t kSteps = std::uint64_t{1} << 28;
+  constexpr std::uint64_t kSteps = std::uint64_t{1} << 36;
   const CostProfile phases = [](int size, std::uint64_t total, std::uint64_t, std::uint64_t) {
-    if (size == 0) return 5.0;
-    const int best = total < kSteps / 4 ? 4 : 16;
+    if (size == kNoBlocks) return 5.0;
+    const int best = total < kSteps / 64 ? 4 : 16;
     return size == best ? 0.01 : 0.1;
   };
   PathChooser chooser;
@@ -156,65 +183,66 @@ TEST(PathChooserTest, FollowsAMachineWhoseBestSizeChangesWithItsPhase) {
   EXPECT_GE(d.LateShare(16), 0.8);
 }
 
-// A counter's windows at its best size take thousands of steps: a short trial stretch cuts
-// them short and sees that size as slow as plain steps, once its tape has grown. The size keeps
-// its choice by what its own long stretches cost.
-TEST(PathChooserTest, KeepsASizeThatIsFastOnlyInLongStretches) {
-  constexpr std::uint64_t kSteps = std::uint64_t{1} << 28;
-  const CostProfile counter = [](int size, std::uint64_t total, std::uint64_t,
-                                 std::uint64_t stretch) {
-    if (size == 0) return 5.0;
-    if (size != 8) return 0.2;
-    return total < (1U << 16) || stretch >= (1U << 17) ? 0.01 : 1.0;
+// A bouncer's cost per step falls with the stretch's length, as a short stretch holds only part
+// of a sweep: in a trial's stretches the better size (by a third) costs more than the chosen
+// one's long stretches, and only a comparison at equal length shows it better.
+TEST(PathChooserTest, JudgesATrialAgainstTheChosenSizeAtTheSameLength) {
+  const CostProfile bouncer = [](int size, std::uint64_t, std::uint64_t, std::uint64_t stretch) {
+    if (size == kNoBlocks) return 5.0;
+    const double per_step = size == 12 ? 0.015 : 0.02;
+    return per_step * (1 + 262144.0 / static_cast<double>(stretch));
   };
   PathChooser chooser;
   chooser.Use(RulesNamed(1));
-  const Drive d = DriveChooser(chooser, counter, kSteps);
-  EXPECT_EQ(chooser.Chosen(), 8);
-  EXPECT_GE(d.Share(8), 0.9);
+  const Drive d = DriveChooser(chooser, bouncer, std::uint64_t{1} << 30);
+  EXPECT_EQ(chooser.Chosen(), 12);
+  EXPECT_GE(d.LateShare(12), 0.8);
 }
 
-// A counter whose best size holds its whole low end in one window: until its memo has the
-// windows, every stretch at that size simulates windows of thousands of steps, and a stretch
-// shorter than they are cuts them short, so that no trial gets past that. After the first rounds
-// it is given long stretches of its own, and keeps its choice through the long stretches in
-// which a new long window is simulated once more (one in four).
-TEST(PathChooserTest, GivesASizeWithLongWindowsTheStretchesToFillItsMemo) {
+// A counter's best size has windows of thousands of steps: until its memo holds them, each of
+// its stretches simulates them at the cost of plain steps, and it runs slower than the chosen
+// size; a trial that judged it by that would drop it. It gets longer trials each time (the
+// memo keeps what the last one learnt) until it settles, and is chosen.
+TEST(PathChooserTest, GivesASizeWithLongWindowsTheTrialsToFillItsMemo) {
   constexpr std::uint64_t kSteps = std::uint64_t{1} << 32;
-  constexpr std::uint64_t kLearnt = std::uint64_t{1} << 16;
-  constexpr std::uint64_t kLongStretch = std::uint64_t{1} << 17;
-  int long_stretches = 0;  // at 12, once learnt
-  const auto simulating = [&](std::uint64_t at, std::uint64_t stretch) {
-    return at < kLearnt || stretch < kLongStretch || long_stretches % 4 == 3;
-  };
-  const CostProfile counter = [&](int size, std::uint64_t, std::uint64_t at,
-                                  std::uint64_t stretch) {
-    if (size == 0) return 5.0;
+  constexpr std::uint64_t kToLearn = std::uint64_t{1} << 20;  // steps at 16 before it settles
+  const CostProfile counter = [&](int size, std::uint64_t, std::uint64_t at, std::uint64_t) {
+    if (size == kNoBlocks) return 5.0;
     if (size == 8) return 0.05;
-    if (size != 12) return 0.5;
-    return simulating(at, stretch) ? 4.0 : 0.005;
+    if (size != 16) return 0.5;
+    return at < kToLearn ? 5.0 : 0.002;
   };
   const FillingProfile filling = [&](int size, std::uint64_t at, std::uint64_t stretch) {
-    if (size != 12) return MemoFilling{};
-    const bool simulated = simulating(at, stretch);
-    if (at >= kLearnt && stretch >= kLongStretch) ++long_stretches;
-    return simulated ? MemoFilling{stretch, stretch / 4096 + 1} : MemoFilling{};
+    if (size != 16 || at >= kToLearn) return MemoFilling{};
+    return MemoFilling{stretch, stretch / 2048 + 1};
   };
-  for (const bool reported : {true, false}) {
-    SCOPED_TRACE(reported ? "long windows reported" : "no filling reported");
-    long_stretches = 0;
-    PathChooser chooser;
-    chooser.Use(RulesNamed(1));
-    const Drive d =
-        DriveChooser(chooser, counter, kSteps, 0, reported ? filling : FillingProfile{});
-    if (reported) {
-      EXPECT_EQ(chooser.Chosen(), 12);
-      EXPECT_GE(d.LateShare(12), 0.8);
-    } else {
-      // Without the report, the trials alone never see it: the next best size is kept.
-      EXPECT_EQ(chooser.Chosen(), 8);
-    }
-  }
+  PathChooser chooser;
+  chooser.Use(RulesNamed(1));
+  const Drive d = DriveChooser(chooser, counter, kSteps, 0, filling);
+  EXPECT_EQ(chooser.Chosen(), 16);
+  EXPECT_GE(d.LateShare(16), 0.9);
+}
+
+// Trials take at most their share of the time (an eighth), but for the stretch that passes it,
+// at every point of a run; a size far behind waits sixteen times as long as the time so far
+// before it is tried again.
+TEST(PathChooserTest, TrialsKeepToTheirShareAndSizesFarBehindWait) {
+  auto ns = AllAt(0.1);
+  ns[8] = 0.01;
+  ns[2] = 2.0;  // far behind, with short windows
+  TrialTime time;
+  PathChooser chooser;
+  chooser.SetTrace(&time);
+  chooser.Use(RulesNamed(1));
+  DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 34);
+  EXPECT_LE(time.ns, time.all / 8 + time.all / 100);
+  // The largest overshoot is one trial stretch of 2^12 steps at the dearest size and one at
+  // the slowest: 8 µs and 20 µs here.
+  EXPECT_LE(time.over, 30'000U);
+  // About 2^34 steps at 0.01 ns take 170 ms: 2 is tried once, then at 16 times that time, and
+  // does not get there again.
+  EXPECT_LE(time.trials_of[2], 2U);
+  EXPECT_EQ(chooser.Chosen(), 8);
 }
 
 TEST(PathChooserTest, ARuleChangeChoosesAgainAndChangingBackResumesTheEarlierChoice) {
@@ -224,79 +252,93 @@ TEST(PathChooserTest, ARuleChangeChoosesAgainAndChangingBackResumesTheEarlierCho
   b[6] = 0.01;
   PathChooser chooser;
   chooser.Use(RulesNamed(1));
-  DriveChooser(chooser, Flat(a), std::uint64_t{1} << 26);
+  DriveChooser(chooser, Flat(a), std::uint64_t{1} << 32);
   EXPECT_EQ(chooser.Chosen(), 16);
 
   chooser.Use(RulesNamed(2));
-  const Drive second = DriveChooser(chooser, Flat(b), std::uint64_t{1} << 26);
+  EXPECT_EQ(chooser.Phase(), ChooserPhase::kOpening);
+  const Drive second = DriveChooser(chooser, Flat(b), std::uint64_t{1} << 34);
   EXPECT_EQ(chooser.Chosen(), 6);
-  EXPECT_GE(second.Share(6), 0.8);
+  EXPECT_GE(second.LateShare(6), 0.8);
 
   // Back to the first rules: their size runs at once, before any trial.
   chooser.Use(RulesNamed(1));
-  EXPECT_FALSE(chooser.Choosing());
+  EXPECT_EQ(chooser.Phase(), ChooserPhase::kRunning);
   EXPECT_EQ(chooser.Next().block_size, 16);
-  const std::uint64_t trials = chooser.Trials();
-  const Drive back = DriveChooser(chooser, Flat(a), std::uint64_t{1} << 17);
-  EXPECT_EQ(back.first_sizes, std::vector<int>{16});
-  EXPECT_EQ(chooser.Trials(), trials);  // its first 2^17 steps need no trial
-  DriveChooser(chooser, Flat(a), std::uint64_t{1} << 24);
+  const Drive back = DriveChooser(chooser, Flat(a), std::uint64_t{1} << 24);
+  EXPECT_EQ(back.first_sizes.front(), 16);
+  EXPECT_GE(back.Share(16), 0.9);
   EXPECT_EQ(chooser.Chosen(), 16);
 
   // A fresh chooser remembers nothing.
   chooser.Reset();
   chooser.Use(RulesNamed(1));
-  EXPECT_TRUE(chooser.Choosing());
+  EXPECT_EQ(chooser.Phase(), ChooserPhase::kOpening);
+}
+
+// Rules changed away and back in any phase go on with a stretch that makes steps: in their
+// opening they open again, in a trial they run their chosen size.
+TEST(PathChooserTest, RulesChangedBackInAnyPhaseGoOn) {
+  auto ns = AllAt(0.2);
+  ns[8] = 0.1;
+  for (const ChooserPhase phase :
+       {ChooserPhase::kOpening, ChooserPhase::kRunning, ChooserPhase::kTrial}) {
+    SCOPED_TRACE(static_cast<int>(phase));
+    PathChooser chooser;
+    chooser.Use(RulesNamed(1));
+    std::uint64_t steps = 0;
+    while (chooser.Phase() != phase && steps < (std::uint64_t{1} << 34)) {
+      steps += std::uint64_t{1} << 16;
+      DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 16);
+    }
+    ASSERT_EQ(chooser.Phase(), phase);
+    chooser.Use(RulesNamed(2));
+    chooser.Use(RulesNamed(1));
+    EXPECT_EQ(chooser.Phase(),
+              phase == ChooserPhase::kOpening ? ChooserPhase::kOpening : ChooserPhase::kRunning);
+    const PathChooser::Stretch next = chooser.Next();
+    EXPECT_GT(next.steps, 0U);
+    EXPECT_GE(next.most, next.steps);
+  }
 }
 
 TEST(PathChooserTest, OnAPeriodicTapeTriesOnlyMultiplesOfThePeriod) {
   auto ns = AllAt(0.2);
-  ns[10] = 0.01;
-  // 8 cuts a tape of period 5 apart. A tape that shows its period within 8's first trial ends
-  // that trial early; one that shows it only later has the trial run in full, and is asked again.
-  struct Case {
-    const char* name;
-    std::uint64_t shows_after;
-    std::uint64_t most_at_8;
-  };
-  for (const Case& c : {Case{"at once", 0, 1U << 14}, Case{"after 8's trial", 50'000, 1U << 20}}) {
-    SCOPED_TRACE(c.name);
+  ns[15] = 0.01;
+  // 8 opens and cuts a tape of period 5 apart; once the tape shows its period (after the
+  // opening, or later), 10 runs, and only 15 and no blocks get trials.
+  for (const std::uint64_t shows_after : {std::uint64_t{0}, std::uint64_t{1} << 20}) {
+    SCOPED_TRACE(shows_after);
     PathChooser chooser;
     chooser.Use(RulesNamed(1));
-    const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 26, {5, c.shows_after});
-    // 8 first, then the size for period 5, its other multiples and no blocks, in every round.
-    std::vector<int> sizes;
-    for (const int k : d.first_sizes) {
-      if (sizes.empty() || sizes.back() != k) sizes.push_back(k);
+    const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 30, {5, shows_after});
+    for (int k = kMinBlockSize; k <= kMaxBlockSize; ++k) {
+      if (k % 5 == 0) continue;
+      // Before the tape shows its period, the other sizes have their trials.
+      EXPECT_EQ((shows_after == 0 && k != 8 ? d.steps_at : d.late_at)[Slot(k)], 0U) << k;
     }
-    ASSERT_GE(sizes.size(), 2U);
-    EXPECT_EQ(sizes[0], 8);
-    EXPECT_EQ(sizes[1], 10);
-    for (std::size_t i = 1; i < sizes.size(); ++i) {
-      EXPECT_EQ(sizes[i] % 5, 0) << "stretch " << i << " at size " << sizes[i];
+    if (shows_after == 0) {
+      ASSERT_GE(d.first_sizes.size(), 2U);
+      EXPECT_EQ(d.first_sizes[0], 8);
+      EXPECT_EQ(d.first_sizes[1], 10);
     }
-    for (int k = 1; k <= kMaxBlockSize; ++k) {
-      if (k % 5 != 0 && k != 8) {
-        EXPECT_EQ(d.steps_at[static_cast<std::size_t>(k)], 0U) << k;
-      }
-    }
-    EXPECT_LT(d.steps_at[8], c.most_at_8);
-    EXPECT_EQ(chooser.Chosen(), 10);
-    EXPECT_GE(d.Share(10), 0.9);
+    EXPECT_EQ(chooser.Chosen(), 15);
+    EXPECT_GE(d.LateShare(15), 0.9);
   }
 }
 
 TEST(PathChooserTest, BlockSizeForATapesPeriod) {
-  const std::array<std::pair<int, int>, 12> cases{{{0, 0},
+  const std::array<std::pair<int, int>, 13> cases{{{0, 0},
                                                    {1, 0},
-                                                   {2, 12},
-                                                   {3, 12},
+                                                   {2, 8},
+                                                   {3, 9},
+                                                   {4, 8},
                                                    {5, 10},
+                                                   {6, 12},
                                                    {7, 14},
                                                    {8, 8},
                                                    {9, 9},
                                                    {11, 11},
-                                                   {13, 13},
                                                    {16, 16},
                                                    {17, 0}}};
   for (const auto& [period, size] : cases) {
