@@ -50,6 +50,7 @@ void BlockWindowMachine::Prepare(const CompiledRules& rules, int block_size) {
     memo_.NewGeneration();
     pause_.fill(kShortestPause);
     anchor_.fill(-1);
+    origin_ = -1;
   }
   k_ = block_size;
 }
@@ -115,16 +116,18 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
   // that the head stays on the tape whichever way it leaves.
   const auto window_fits = [](std::int64_t wl) { return wl >= 1 && wl + kWindow + 1 <= n; };
 
-  // Entered on the size's own grid, laid where it was first entered on these rules, so that an
-  // entry after a cut (a stretch's budget, a window longer than the budget left, a pause in the
-  // compiled loop) meets the blocks the memo learnt before it: at the first cell of a block
-  // facing right (the back block before it), at the last facing left (the back block after it),
-  // or from inside a block, after its cells and the next block's are walked until the head
-  // leaves them. Blocks laid afresh from the head at each entry cut a counter's windows apart
-  // differently every time, and its memo never filled.
+  // Entered on the size's own grid, laid from the cell where a block of any size was first
+  // entered on these rules (a size first run late, in a trial or after a switch, so meets the
+  // blocks a run at that size alone would have), so that an entry after a cut (a stretch's budget,
+  // a window longer than the budget left, a pause in the compiled loop) meets the blocks the memo
+  // learnt before it: at the first cell of a block facing right (the back block before it), at the
+  // last facing left (the back block after it), or from inside a block, after its cells and the
+  // next block's are walked until the head leaves them. Blocks laid afresh from the head at each
+  // entry cut a counter's windows apart differently every time, and its memo never filled.
   const std::int64_t cell = m.head - 1;
   std::int8_t& anchor = anchor_[static_cast<std::size_t>(K)];
-  if (anchor < 0) anchor = static_cast<std::int8_t>(cell % K);
+  if (origin_ < 0) origin_ = cell;
+  if (anchor < 0) anchor = static_cast<std::int8_t>(origin_ % K);
   const auto offset = static_cast<int>((cell - anchor + K) % K);
   std::int64_t front = cell - offset;  // 0-based first cell of the front block
   bool right = true;

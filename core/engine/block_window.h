@@ -66,6 +66,7 @@ class BlockWindowMachine {
     prepared_ = false;
     pause_.fill(0);
     anchor_.fill(-1);
+    origin_ = -1;
     by_size_.fill(BlockSizeSteps{});
   }
 
@@ -117,6 +118,7 @@ class BlockWindowMachine {
     a.fill(-1);
     return a;
   }();
+  std::int64_t origin_ = -1;  // the cell of the first entry on these rules, -1 before it
   std::array<SimRule, static_cast<std::size_t>(kCompiledStates) * 2> sim_{};
   CompiledRules rules_{};
   bool prepared_ = false;

@@ -69,9 +69,14 @@ struct Tuning {
   std::uint64_t retry_growth = 4;
   std::uint64_t long_retry_growth = 2;
   std::uint64_t far_retry_growth = 16;
+  std::uint64_t given_way_growth = 4;
   // No plain step costs less than 0.7 ns (each reads the cell the one before wrote): where the
   // chosen size costs more, no blocks gets its trial at once; elsewhere after every size's.
   std::uint64_t plain_step_floor_ps = 700;
+  // Where it costs 0.2 ns a step or more (a twentieth of a plain step here), no blocks is the
+  // first of the sizes never tried: machines on which no size pays run the compiled loop, which
+  // crosses runs, at 0.5 to 0.7 ns a step.
+  std::uint64_t none_soon_ps = 200;
 };
 constexpr Tuning kTuning{};
 
@@ -313,10 +318,12 @@ bool PathChooser::StartTrial() {
     stretch = std::max(stretch, r.last_stretch);
   }
   if (pick == 0) {
-    // Then the sizes never tried, no blocks last.
+    // Then the sizes never tried; no blocks first where the chosen size is not plainly far
+    // faster than plain steps, else last.
     const auto untried = [&](int size) {
       if (pick == 0 && open(size) && now_.sizes[Slot(size)].trials == 0) pick = size;
     };
+    if (1000 * chosen.ns >= kTuning.none_soon_ps * chosen.steps) untried(kNoBlocks);
     for (const int k : kTrialOrder) untried(k);
     untried(kNoBlocks);
   }
@@ -400,7 +407,7 @@ void PathChooser::Judge(std::uint32_t steps, std::uint64_t ns, MemoFilling filli
     SizeRecord& was = now_.sizes[Slot(now_.chosen)];
     was.cost = ChosenCost();
     was.measured = true;
-    was.next_at = now_.elapsed_ns * kTuning.retry_growth;
+    was.next_at = now_.elapsed_ns * kTuning.given_way_growth;
     const int winner = now_.challenger;
     EndTrial(ChooserDecision::kSwitched, kTuning.retry_growth, event);
     Choose(winner);

@@ -295,8 +295,8 @@ TEST(EnginePaths, ARunCutIntoBatchesMeetsTheWindowsItLearnt) {
 // to its own (up to four times a trial's steps, to the batch's end for the chosen size): a window
 // cut short is not remembered, and a counter whose windows last thousands of steps would
 // simulate them again at every stretch's end. Through the chooser, the counter fills its memo
-// with about the steps one fixed size in one batch does; with each stretch cutting its windows,
-// with several times as many.
+// with the steps one fixed size in one batch does; with each stretch cutting its windows, with
+// 1.5 times as many.
 TEST(EnginePaths, TheChosenSizeFinishesTheWindowsItBegins) {
   const known::Machine& m = CorpusMachine("counter 27.1");  // long windows at 8, its best size
   CellTable rules;
@@ -315,7 +315,7 @@ TEST(EnginePaths, TheChosenSizeFinishesTheWindowsItBegins) {
     }
     simulated[chosen ? 1 : 0] = s.by_size[8].simulated_steps;
   }
-  EXPECT_LE(simulated[1], 2 * simulated[0])
+  EXPECT_LE(4 * simulated[1], 5 * simulated[0])
       << "one batch at 8: " << simulated[0] << ", chosen: " << simulated[1];
 }
 
@@ -328,6 +328,32 @@ TEST(EnginePaths, TheSteadyClockCountsNanoseconds) {
   const std::uint64_t t1 = clock.NowNs();
   EXPECT_GE(t1 - t0, 5'000'000U);
   EXPECT_LT(t1 - t0, 5'000'000'000U);
+}
+
+// Each size lays its blocks from the cell where the first block of any size was entered on the
+// rules, so that a size first run late (a trial, a switch) meets the blocks it would have met
+// running alone from the start. Laid from the head where it is first entered, blocks of 12 on
+// this counter, run after 8, cut its digits apart: its windows never leave, and its steps fall to
+// the compiled loop.
+TEST(EnginePaths, ASizeRunLateMeetsTheBlocksOfARunFromTheStart) {
+  const known::Machine& m = CorpusMachine("counter 26.2");
+  CellTable rules;
+  known::Load(m, rules);
+  constexpr std::int32_t kEarly = 1 << 20;
+  constexpr std::int32_t kLate = 1 << 24;
+  std::uint64_t simulated[2] = {};  // at 12 from the start, and after 8
+  for (const int first : {12, 8}) {
+    ResetMachine();
+    StepEngine engine;
+    engine.SetOptions({true, first});
+    ASSERT_EQ(engine.Run(rules, kEarly).steps, kEarly);
+    const std::uint64_t before = engine.Stats().by_size[12].simulated_steps;
+    engine.SetOptions({true, 12});
+    ASSERT_EQ(engine.Run(rules, kLate).steps, kLate);
+    simulated[first == 12 ? 0 : 1] = engine.Stats().by_size[12].simulated_steps - before;
+  }
+  EXPECT_LE(simulated[1], 2 * simulated[0])
+      << "from the start " << simulated[0] << ", after 8 " << simulated[1];
 }
 
 TEST(EnginePaths, TheSameClockGivesTheSameChoices) {
