@@ -65,7 +65,8 @@ struct Tuning {
   std::uint64_t long_window_stretch = 1U << 17;
   // A size gets its next trial once the time on the rules has grown four times after a verdict
   // (the machine changes as its tape grows), twice after none (its memo keeps what it learnt),
-  // and sixteen times after it was far behind.
+  // and sixteen times after it was far behind; a size that gave way to a challenger four times
+  // too (trying it again at once measured no better).
   std::uint64_t retry_growth = 4;
   std::uint64_t long_retry_growth = 2;
   std::uint64_t far_retry_growth = 16;
