@@ -91,7 +91,7 @@ int BlockSizeForPeriod(int period) {
   // The smallest multiple from 8 up: blocks of 8 to 10 cells are the fastest on most bouncers.
   int k = period;
   while (k < 8) k += period;
-  return k <= kMaxBlockSize ? k : period;
+  return k;  // at most 14 for a period under 8, the period itself from 8 up
 }
 
 int TapePeriodNear(const char* tape, std::int64_t length, std::int64_t head) {
@@ -225,7 +225,7 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling fil
       event.decision = ChooserDecision::kOpened;
       break;
     case ChooserPhase::kRunning:
-      Run(steps, ns, filling, event);
+      Run(steps, ns, event);
       break;
     case ChooserPhase::kTrial:
       Judge(steps, ns, filling, event);
@@ -259,8 +259,7 @@ int PathChooser::RecentClass() const {
   return now_.longest_class;
 }
 
-void PathChooser::Run(std::uint32_t steps, std::uint64_t ns, MemoFilling filling,
-                      ChooserEvent& event) {
+void PathChooser::Run(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event) {
   event.decision = ChooserDecision::kRan;
   const int j = LengthClass(steps);
   if (j >= 0) {
@@ -274,11 +273,6 @@ void PathChooser::Run(std::uint32_t steps, std::uint64_t ns, MemoFilling filling
     now_.by_length[static_cast<std::size_t>(j)] = cost;
     now_.ran_at[static_cast<std::size_t>(j)] = now_.elapsed_ns;
     now_.longest_class = std::max(now_.longest_class, j);
-    if (kTuning.settled * filling.steps <= steps) {
-      SizeRecord& r = now_.sizes[Slot(now_.chosen)];
-      r.cost = cost;
-      r.measured = true;
-    }
   }
   now_.run_stretch = std::min(2 * now_.run_stretch, kTuning.longest_run_stretch);
   // Trials begin once the chosen size has run a stretch of the length they are judged at: its
@@ -391,9 +385,6 @@ void PathChooser::Judge(std::uint32_t steps, std::uint64_t ns, MemoFilling filli
   // a trial goes on while it has any time left.
   const bool next_fits = long_windows ? now_.trial_left_ns > 0 : 2 * ns <= now_.trial_left_ns;
   if (j >= target && settled) {
-    SizeRecord& r = now_.sizes[Slot(now_.challenger)];
-    r.cost = cost;
-    r.measured = true;
     if (!cost.Under(against, kTuning.switch_eighths)) {
       EndTrial(ChooserDecision::kLost, kTuning.retry_growth, event);
       return;
@@ -404,10 +395,8 @@ void PathChooser::Judge(std::uint32_t steps, std::uint64_t ns, MemoFilling filli
       event.decision = ChooserDecision::kTrialOn;
       return;
     }
-    // The size given way keeps its cost, and gets a trial again like any other.
+    // The size given way gets a trial again like any other.
     SizeRecord& was = now_.sizes[Slot(now_.chosen)];
-    was.cost = ChosenCost();
-    was.measured = true;
     was.next_at = now_.elapsed_ns * kTuning.given_way_growth;
     const int winner = now_.challenger;
     EndTrial(ChooserDecision::kSwitched, kTuning.retry_growth, event);

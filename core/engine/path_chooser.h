@@ -121,8 +121,6 @@ class PathChooser {
 
   // What the chooser knows of one size on the current rules.
   struct SizeRecord {
-    Cost cost;                  // of its last stretch with its memo settled
-    bool measured = false;      // cost holds such a stretch
     std::uint64_t next_at = 0;  // the time on the rules before which it gets no new trial
     std::uint32_t trials = 0;
     // Its last trial ended without a verdict (out of time, or its memo still filling): the next
@@ -175,7 +173,7 @@ class PathChooser {
   Cost ChosenCost() const;
   Cost ChosenAt(int length_class) const;
   int RecentClass() const;
-  void Run(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
+  void Run(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event);
   void Judge(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
   bool StartTrial();
   void EndTrial(ChooserDecision decision, std::uint64_t wait_factor, ChooserEvent& event,
