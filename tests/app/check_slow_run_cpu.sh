@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A slow run costs next to nothing: the program on Xvfb, started with real keys at 1,000 ms a
 # tick, may use at most 100 ms of CPU in 10 s (its read-outs are painted at the ticks only).
-# So that the keys are known to start the machine, a run at 1 ms must cost visibly more.
+# So that the keys are known to start the machine, a run at 1 ms must cost visibly more: at
+# least 50 ms in 2 s, a quarter of what it costs on a loaded two-core host and far above the
+# few milliseconds an idle window takes.
 # Usage: check_slow_run_cpu.sh PROGRAM. Exits 77 when a tool is missing.
 set -u
 source "$(dirname "$0")/../support/display.sh"
@@ -52,7 +54,7 @@ run_at() {
 slow=$(run_at End 10)
 fast=$(run_at Home 2)
 echo "CPU at 1,000 ms a tick: $slow ms in 10 s; at 1 ms: $fast ms in 2 s"
-if [ "$fast" -lt 200 ]; then
+if [ "$fast" -lt 50 ]; then
   echo "FAIL: the run at 1 ms cost only $fast ms: the keys did not start the machine"
   exit 1
 fi
