@@ -281,6 +281,23 @@ std::int32_t RunLength(const known::Machine& machine) {
   return static_cast<std::int32_t>(std::clamp(std::atoll(steps), 1LL, 2'000'000'000LL));
 }
 
+// Every fixed choice's best run as a share of the best fixed choice's speed (1.00 for the best;
+// "none" is no blocks), printed under the machine where TURING_CORPUS_SIZES is set: what a
+// chooser that settles on the wrong size would lose.
+void PrintSizes(const std::array<double, 17>& fixed_runs, double best) {
+  std::printf("%22s", "");
+  for (std::size_t k = 0; k <= 16; ++k) {
+    if (k == 1) continue;
+    const double share = best / fixed_runs[k];
+    if (k == 0) {
+      std::printf(" none %.2f", share);
+    } else {
+      std::printf(" %zu: %.2f", k, share);
+    }
+  }
+  std::printf("\n");
+}
+
 // The corpus: every machine run cold through the bare loop three times, five times in a row
 // through the full engine, and then five times each through the engine and every fixed choice of
 // paths (no blocks, blocks of 2 to 16) in turn. Prints per machine the engine's factor (its best
@@ -354,6 +371,7 @@ void BM_Corpus(benchmark::State& state) {
                   static_cast<long long>(steps), static_cast<double>(steps) / bare / 1e6,
                   bare / fast, slowest / fastest, bare / fixed, fixed_size, fixed_spread,
                   fixed / fast, WhereTheStepsWent(fast_stats, steps).c_str());
+      if (std::getenv("TURING_CORPUS_SIZES") != nullptr) PrintSizes(fixed_runs, fixed);
     }
     std::printf("worst spread of five cold runs: %.2f; within 1.5 times on %d of %zu machines\n",
                 worst_spread, steady, results.size());

@@ -34,6 +34,17 @@ struct Tuning {
   // machines lost 5 to 15 % to trials that found nothing better.
   std::uint64_t trial_share = 16;
   std::uint64_t shortest_trial_ns = 32'000;
+  // Where the chosen size (not no blocks, which is chosen only when it beat the sizes) costs
+  // 60 ps a step or more, a better size is likely and pays far more than it costs to find:
+  // counters at blocks of 8 cost 90 to 280 ps a step and run 3 to 12 times faster at 15 or 16;
+  // bouncers and sparse tapes cost 5 to 14 ps at their best size. There trials take up to 1/4
+  // of the time, one begins with 8 µs free (and no less than the chosen size paid for the
+  // stretches up to the length it is judged at), and 16 is the first size tried. With 18 ps,
+  // bouncers' and sparse tapes' early stretches counted as dear and they lost 10 %; giving
+  // counters more trials by their small tape alone cost those whose best size is 8 or 9 a third.
+  std::uint64_t dear_step_ps = 60;
+  std::uint64_t dear_trial_share = 4;
+  std::uint64_t dear_shortest_trial_ns = 8'000;
   // Trials begin once the chosen size has run a stretch of 2^16 steps (length class 4), and are
   // judged at that length or longer: a bouncer's cost per step falls with the stretch's length,
   // as a short one holds only part of a sweep, and the chosen size's short stretches came while
@@ -282,16 +293,32 @@ void PathChooser::Run(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event
 
 bool PathChooser::StartTrial() {
   const auto open = [&](int size) { return size != now_.chosen && Candidate(size); };
-  const std::uint64_t share = now_.elapsed_ns / kTuning.trial_share;
+  const Cost chosen = ChosenCost();
+  const bool dear =
+      now_.chosen != kNoBlocks && 1000 * chosen.ns >= kTuning.dear_step_ps * chosen.steps;
+  const std::uint64_t share =
+      now_.elapsed_ns / (dear ? kTuning.dear_trial_share : kTuning.trial_share);
   const std::uint64_t left = share - std::min(share, now_.trial_ns);
+  // A dear trial begins once its share pays for the stretches up to the length it is judged at,
+  // at what the chosen size paid for them: with less it ends without a verdict, and the length
+  // it must reach grows with the chosen size's.
+  const int judged_class =
+      std::max(std::min(now_.longest_class, kTuning.trial_length_class), RecentClass());
+  std::uint64_t judged_ns = 0;
+  for (int j = 0; j <= judged_class; ++j) {
+    const Cost& c = now_.by_length[static_cast<std::size_t>(j)];
+    const std::uint64_t steps = kTuning.judged_steps << j;
+    judged_ns += c.steps != 0 ? c.ns * steps / c.steps : chosen.ns * steps / chosen.steps;
+  }
+  const std::uint64_t shortest =
+      dear ? std::max(kTuning.dear_shortest_trial_ns, judged_ns) : kTuning.shortest_trial_ns;
   // No blocks is tried at once where the chosen size is no faster than a plain step could be:
   // its trial is one short stretch, and where no size pays it is the one that does.
-  const Cost chosen = ChosenCost();
   const bool none_first = 1000 * chosen.ns >= kTuning.plain_step_floor_ps * chosen.steps;
   int pick = 0;
   if (none_first && open(kNoBlocks) && now_.sizes[Slot(kNoBlocks)].trials == 0) {
     pick = kNoBlocks;
-  } else if (left < kTuning.shortest_trial_ns) {
+  } else if (left < shortest) {
     return false;
   }
   std::uint64_t stretch = kTuning.first_trial_stretch;
@@ -314,11 +341,12 @@ bool PathChooser::StartTrial() {
   }
   if (pick == 0) {
     // Then the sizes never tried; no blocks first where the chosen size is not plainly far
-    // faster than plain steps, else last.
+    // faster than plain steps, else last; the largest size next where the chosen one is dear.
     const auto untried = [&](int size) {
       if (pick == 0 && open(size) && now_.sizes[Slot(size)].trials == 0) pick = size;
     };
     if (1000 * chosen.ns >= kTuning.none_soon_ps * chosen.steps) untried(kNoBlocks);
+    if (dear) untried(kMaxBlockSize);
     for (const int k : kTrialOrder) untried(k);
     untried(kNoBlocks);
   }

@@ -185,7 +185,9 @@ TEST(PathChooserTest, FollowsAMachineWhoseBestSizeChangesWithItsPhase) {
 
 // A bouncer's cost per step falls with the stretch's length, as a short stretch holds only part
 // of a sweep: in a trial's stretches the better size (by a third) costs more than the chosen
-// one's long stretches, and only a comparison at equal length shows it better.
+// one's long stretches, and only a comparison at equal length shows it better. Its short
+// stretches cost 60 ps a step and more: a trial begun with less time than the chosen size paid
+// for the lengths up to the judged one ends without a verdict, again and again.
 TEST(PathChooserTest, JudgesATrialAgainstTheChosenSizeAtTheSameLength) {
   const CostProfile bouncer = [](int size, std::uint64_t, std::uint64_t, std::uint64_t stretch) {
     if (size == kNoBlocks) return 5.0;
@@ -243,6 +245,32 @@ TEST(PathChooserTest, TrialsKeepToTheirShareAndSizesFarBehindWait) {
   // does not get there again.
   EXPECT_LE(time.trials_of[2], 2U);
   EXPECT_EQ(chooser.Chosen(), 8);
+}
+
+// Where the chosen size costs 60 ps a step or more (a counter's at blocks of 8), trials take
+// a quarter of the time and begin with 8 µs free, the largest size first: here 16 is chosen
+// within 4 million steps, which at 8 take 0.4 ms, before a sixteenth of the time would have paid
+// for a trial. Where no blocks is chosen, however dear its steps, trials keep to a sixteenth.
+TEST(PathChooserTest, ADearChosenSizeHasItsTrialsSoonerAndTheLargestFirst) {
+  auto ns = AllAt(0.3);
+  ns[8] = 0.1;
+  ns[16] = 0.01;
+  PathChooser chooser;
+  chooser.Use(RulesNamed(1));
+  const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 22);
+  EXPECT_EQ(chooser.Chosen(), 16);
+  const auto first_other =
+      std::find_if(d.first_sizes.begin(), d.first_sizes.end(), [](int size) { return size != 8; });
+  ASSERT_NE(first_other, d.first_sizes.end());
+  EXPECT_EQ(*first_other, 16);
+
+  TrialTime time;
+  PathChooser none_chosen;
+  none_chosen.SetTrace(&time);
+  none_chosen.Use(RulesNamed(2));
+  DriveChooser(none_chosen, Flat(AllAt(8)), std::uint64_t{1} << 26);
+  EXPECT_EQ(none_chosen.Chosen(), kNoBlocks);
+  EXPECT_LE(time.ns, time.all / 16 + time.all / 50);
 }
 
 TEST(PathChooserTest, ARuleChangeChoosesAgainAndChangingBackResumesTheEarlierChoice) {
