@@ -356,6 +356,37 @@ TEST(EnginePaths, ASizeRunLateMeetsTheBlocksOfARunFromTheStart) {
       << "from the start " << simulated[0] << ", after 8 " << simulated[1];
 }
 
+// New rules lay every size's grid afresh from their own first block entry: a counter run after
+// another machine (the default program from a head shifted by 0 to 11 cells, so that its grid
+// lies anywhere), on a tape reset, meets the blocks a fresh engine meets. With the old rules' grid
+// kept, some shifts cut the counter's windows apart and it simulated up to 20 times as many steps.
+TEST(EnginePaths, NewRulesLayTheirOwnGrid) {
+  const known::Machine& counter = CorpusMachine("counter 26.2");
+  CellTable before_rules;
+  known::Load(known::kDefault, before_rules);
+  CellTable rules;
+  known::Load(counter, rules);
+  constexpr std::int32_t kSteps = 1 << 24;
+  const auto simulated_by_counter = [&](int shift) {
+    StepEngine engine;
+    engine.SetOptions({true, 12});
+    if (shift >= 0) {
+      ResetMachine();
+      HeadPos += shift;
+      EXPECT_EQ(engine.Run(before_rules, 1 << 14).steps, 1 << 14);
+    }
+    ResetMachine();
+    const std::uint64_t before = engine.Stats().by_size[12].simulated_steps;
+    EXPECT_EQ(engine.Run(rules, kSteps).steps, kSteps);
+    return engine.Stats().by_size[12].simulated_steps - before;
+  };
+  const std::uint64_t fresh = simulated_by_counter(-1);
+  for (int shift = 0; shift < 12; ++shift) {
+    SCOPED_TRACE(shift);
+    EXPECT_LE(simulated_by_counter(shift), fresh + fresh / 4) << "a fresh engine " << fresh;
+  }
+}
+
 TEST(EnginePaths, TheSameClockGivesTheSameChoices) {
   const known::Machine& m = CorpusMachine("period 5 2");
   CellTable rules;
