@@ -260,14 +260,17 @@ PathChooser::Cost PathChooser::ChosenAt(int length_class) const {
   return ChosenCost();
 }
 
-int PathChooser::RecentClass() const {
+int PathChooser::JudgedClass() const {
+  // 2^16 steps, or the shortest length at which the chosen size ran recently, if longer.
+  int recent = now_.longest_class;
   for (int j = 0; j < now_.longest_class; ++j) {
     const auto i = static_cast<std::size_t>(j);
     if (now_.by_length[i].steps != 0 && kTuning.recent_share * now_.ran_at[i] >= now_.elapsed_ns) {
-      return j;
+      recent = j;
+      break;
     }
   }
-  return now_.longest_class;
+  return std::max(std::min(now_.longest_class, kTuning.trial_length_class), recent);
 }
 
 void PathChooser::Run(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event) {
@@ -302,8 +305,7 @@ bool PathChooser::StartTrial() {
   // A dear trial begins once its share pays for the stretches up to the length it is judged at,
   // at what the chosen size paid for them: with less it ends without a verdict, and the length
   // it must reach grows with the chosen size's.
-  const int judged_class =
-      std::max(std::min(now_.longest_class, kTuning.trial_length_class), RecentClass());
+  const int judged_class = JudgedClass();
   std::uint64_t judged_ns = 0;
   for (int j = 0; j <= judged_class; ++j) {
     const Cost& c = now_.by_length[static_cast<std::size_t>(j)];
@@ -404,11 +406,7 @@ void PathChooser::Judge(std::uint32_t steps, std::uint64_t ns, MemoFilling filli
   }
   // A trial runs up to 2^16 steps a stretch, or as long as the chosen size's where its windows
   // are long; never into a stretch that its time left would not pay for.
-  const int target =
-      none ? 0
-      : long_windows
-          ? now_.longest_class
-          : std::max(std::min(now_.longest_class, kTuning.trial_length_class), RecentClass());
+  const int target = none ? 0 : long_windows ? now_.longest_class : JudgedClass();
   // What filling long windows takes is bounded by the windows, not by the stretch's length: such
   // a trial goes on while it has any time left.
   const bool next_fits = long_windows ? now_.trial_left_ns > 0 : 2 * ns <= now_.trial_left_ns;

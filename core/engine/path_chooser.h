@@ -172,7 +172,8 @@ class PathChooser {
   bool Candidate(int size) const;
   Cost ChosenCost() const;
   Cost ChosenAt(int length_class) const;
-  int RecentClass() const;
+  // The length class a trial of short windows is judged at.
+  int JudgedClass() const;
   void Run(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event);
   void Judge(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
   bool StartTrial();
