@@ -49,7 +49,6 @@ void BlockWindowMachine::Prepare(const CompiledRules& rules, int block_size) {
     }
     memo_.NewGeneration();
     pause_.fill(kShortestPause);
-    anchor_.fill(-1);
     origin_ = -1;
   }
   k_ = block_size;
@@ -125,10 +124,8 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
   // next block's are walked until the head leaves them. Blocks laid afresh from the head at each
   // entry cut a counter's windows apart differently every time, and its memo never filled.
   const std::int64_t cell = m.head - 1;
-  std::int8_t& anchor = anchor_[static_cast<std::size_t>(K)];
   if (origin_ < 0) origin_ = cell;
-  if (anchor < 0) anchor = static_cast<std::int8_t>(origin_ % K);
-  const auto offset = static_cast<int>((cell - anchor + K) % K);
+  const auto offset = static_cast<int>((cell - origin_ % K + K) % K);
   std::int64_t front = cell - offset;  // 0-based first cell of the front block
   bool right = true;
   unsigned q = m.state;

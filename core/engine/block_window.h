@@ -65,7 +65,6 @@ class BlockWindowMachine {
   void Reset() {
     prepared_ = false;
     pause_.fill(0);
-    anchor_.fill(-1);
     origin_ = -1;
     by_size_.fill(BlockSizeSteps{});
   }
@@ -112,13 +111,9 @@ class BlockWindowMachine {
 
   BlockMemo& memo_;
   std::array<std::uint32_t, kMaxBlockSize + 1> pause_{};
-  // Each size's grid: the cell of a block's first cell modulo the size, -1 until first entered.
-  std::array<std::int8_t, kMaxBlockSize + 1> anchor_ = [] {
-    std::array<std::int8_t, kMaxBlockSize + 1> a{};
-    a.fill(-1);
-    return a;
-  }();
-  std::int64_t origin_ = -1;  // the cell of the first entry on these rules, -1 before it
+  // The cell of the first block entry on these rules, -1 before it: every size's grid is laid
+  // from it.
+  std::int64_t origin_ = -1;
   std::array<SimRule, static_cast<std::size_t>(kCompiledStates) * 2> sim_{};
   CompiledRules rules_{};
   bool prepared_ = false;
