@@ -12,13 +12,15 @@ namespace turing {
 // Block sizes are counted in slots 0 to 16; a size k from 2 to 16 in slot k.
 inline constexpr std::size_t kBlockSizeSlots = 17;
 
-// What one block size did: the steps made in its windows, of those in chain steps, and the
-// steps and windows simulated to fill its memo.
+// What one block size did: the steps made in its windows, of those in chain steps, the steps
+// and windows simulated to fill its memo, and the steps walked a span of cells at a time in its
+// windows' simulation (filling the memo, or entering a window from inside).
 struct BlockSizeSteps {
   std::uint64_t block_steps = 0;
   std::uint64_t chain_steps = 0;
   std::uint64_t simulated_steps = 0;
   std::uint64_t simulated_windows = 0;
+  std::uint64_t spanned_steps = 0;
 };
 
 // What the chooser did and which paths the steps took, for the tests and the benchmark. The

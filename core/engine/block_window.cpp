@@ -1,6 +1,7 @@
 // Window transitions, their memory, and the loop over blocks.
 #include "core/engine/block_window.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
@@ -48,24 +49,80 @@ void BlockWindowMachine::Prepare(const CompiledRules& rules, int block_size) {
                                static_cast<std::uint8_t>(r.write - '0'), false};
     }
     memo_.NewGeneration();
+    // A fresh machine's spans are all unknown already.
+    if (spans_learnt_) spans_.fill(SpanWalk{});
+    spans_learnt_ = false;
     pause_.fill(kShortestPause);
     origin_ = -1;
   }
   k_ = block_size;
 }
 
+BlockWindowMachine::SpanWalk BlockWindowMachine::FillSpan(std::size_t at) {
+  std::uint32_t bits = static_cast<std::uint32_t>(at % kSpanPatterns);
+  auto q2 = static_cast<unsigned>(at / kSpanPatterns * 2);
+  int cell = kSpanHead;
+  unsigned n = 0;
+  while (n < kSpanLongestWalk) {
+    const SimRule& r = sim_[q2 + ((bits >> cell) & 1U)];
+    if (r.stop) break;
+    bits = (bits & ~(1U << cell)) | (std::uint32_t{r.write} << cell);
+    q2 = r.next2;
+    cell += r.move;
+    ++n;
+    if (cell < 0 || cell >= static_cast<int>(kSpanCells)) break;
+  }
+  SpanWalk& walk = spans_[at];
+  walk = {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(q2 + 1),
+          static_cast<std::int8_t>(cell - kSpanHead), static_cast<std::uint8_t>(n)};
+  spans_learnt_ = true;
+  return walk;
+}
+
 template <int K>
 BlockWindowMachine::Walk BlockWindowMachine::WalkWindow(unsigned q2, std::uint32_t w, int cell,
-                                                        unsigned limit) const {
+                                                        unsigned limit) {
   constexpr int kWindow = 2 * K;
-  for (unsigned n = 0;; ++n) {
+  unsigned n = 0;
+  // Single steps first, in a loop of their own: any more work per step costs the opening's
+  // memo learning a few per cent.
+  for (const unsigned first = std::min(limit, SpanAfter(K)); n < first; ++n) {
     const SimRule& r = sim_[q2 + ((w >> cell) & 1U)];
-    if (n == limit || r.stop) return {w, n, q2, cell, false};
+    if (r.stop) return {w, n, q2, cell, false};
     w = (w & ~(1U << cell)) | (std::uint32_t{r.write} << cell);
     q2 = r.next2;
     cell += r.move;
     if (static_cast<unsigned>(cell) >= static_cast<unsigned>(kWindow))
       return {w, n + 1, q2, cell, true};
+  }
+  for (;;) {
+    // The span of cells around the head, where it lies inside the window.
+    const int base = cell - kSpanHead;
+    if (base >= 0 && base + static_cast<int>(kSpanCells) <= kWindow) {
+      const std::size_t at = q2 / 2 * kSpanPatterns + ((w >> base) & kSpanMask);
+      SpanWalk span = spans_[at];
+      if (span.q2_after == 0) span = FillSpan(at);
+      // A walk that stops on a rule (0 steps) or would pass the limit is taken step by step
+      // below, so that the window ends exactly where a walk of single steps would.
+      if (span.steps != 0 && span.steps <= limit - n) {
+        w = (w & ~(kSpanMask << base)) | (std::uint32_t{span.bits} << base);
+        q2 = span.q2_after - 1U;
+        cell += span.moved;
+        n += span.steps;
+        by_size_[K].spanned_steps += span.steps;
+        if (static_cast<unsigned>(cell) >= static_cast<unsigned>(kWindow))
+          return {w, n, q2, cell, true};
+        continue;
+      }
+    }
+    const SimRule& r = sim_[q2 + ((w >> cell) & 1U)];
+    if (n == limit || r.stop) return {w, n, q2, cell, false};
+    w = (w & ~(1U << cell)) | (std::uint32_t{r.write} << cell);
+    q2 = r.next2;
+    cell += r.move;
+    ++n;
+    if (static_cast<unsigned>(cell) >= static_cast<unsigned>(kWindow))
+      return {w, n, q2, cell, true};
   }
 }
 

@@ -92,7 +92,29 @@ class BlockWindowMachine {
     bool left;
   };
   template <int K>
-  Walk WalkWindow(unsigned q2, std::uint32_t w, int cell, unsigned limit) const;
+  Walk WalkWindow(unsigned q2, std::uint32_t w, int cell, unsigned limit);
+
+  // A window is walked a span of cells at a time where it can be: what the rules do from a
+  // state with the head on cell 4 of 8, until the head leaves them, a rule stops the walk, or
+  // kSpanLongestWalk steps. Learnt on first use per rules. A counter's windows run thousands of
+  // steps back and forth over a few cells, and one look-up costs about what one single step's
+  // chain of dependent loads does.
+  struct SpanWalk {
+    std::uint8_t bits;      // the eight cells after, bit i for cell i
+    std::uint8_t q2_after;  // the state after, premultiplied, plus 1; 0 before it is learnt
+    std::int8_t moved;      // how far the head moved: -5 or 4 where it left the span
+    std::uint8_t steps;
+  };
+  static constexpr std::size_t kSpanCells = 8;
+  static constexpr int kSpanHead = 4;
+  static constexpr std::size_t kSpanPatterns = 1U << kSpanCells;
+  static constexpr std::uint32_t kSpanMask = kSpanPatterns - 1;
+  static constexpr unsigned kSpanLongestWalk = 255;
+  // Spans pay on windows of blocks of 9 and more from the first step, and on those of 8 or
+  // fewer once a window has gone on long; a bouncer's or the opening's shorter windows there
+  // met new spans more often than old ones, and learning them cost more than it saved.
+  static constexpr unsigned SpanAfter(int k) { return k >= 9 ? 0 : 256; }
+  SpanWalk FillSpan(std::size_t at);
   template <int K>
   WindowTransition Transition(unsigned state, bool right, std::uint32_t back, std::uint32_t front,
                               std::uint32_t left);
@@ -119,6 +141,9 @@ class BlockWindowMachine {
   bool prepared_ = false;
   int k_ = 0;
   CountsBySize by_size_{};
+  // By state and the span's cells.
+  std::array<SpanWalk, static_cast<std::size_t>(kCompiledStates) * kSpanPatterns> spans_{};
+  bool spans_learnt_ = false;  // spans_ holds a learnt span
 };
 
 }  // namespace turing::engine

@@ -253,6 +253,43 @@ TEST(EnginePaths, SimulatedWindowsShowWhichMachinesHaveLongWindows) {
   }
 }
 
+// A window is simulated a span of eight cells at a time where that pays: from the first step at
+// blocks of 9 and more (the counter's windows at 12 and 16, a few dozen to thousands of steps),
+// and at 8 and fewer only in windows that go on for hundreds of steps, as the opening's short
+// windows there met new spans more often than known ones.
+TEST(EnginePaths, LongWindowsAreWalkedASpanAtATime) {
+  struct SpanCase {
+    const known::Machine* machine;
+    int size;
+    double spanned_share;  // of the simulated steps: at least this, or 0 for none at all
+  };
+  const SpanCase cases[] = {
+      {&known::kCounter, 12, 0.5},
+      {&known::kCounter, 16, 0.5},
+      {&CorpusMachine("counter 26.1"), 8, 0.5},  // windows of tens of thousands of steps
+      {&known::kDefault, 8, 0},
+      {&CorpusMachine("period 3 2"), 6, 0},
+  };
+  for (const SpanCase& c : cases) {
+    SCOPED_TRACE(std::string(c.machine->name) + " at " + std::to_string(c.size));
+    CellTable rules;
+    known::Load(*c.machine, rules);
+    ResetMachine();
+    StepEngine engine;
+    engine.SetOptions({true, c.size});
+    const std::int32_t steps = std::min<std::int32_t>(c.machine->steps, 1 << 22);
+    ASSERT_EQ(engine.Run(rules, steps).steps, steps);
+    const BlockSizeSteps s = engine.Stats().by_size[static_cast<std::size_t>(c.size)];
+    ASSERT_GT(s.simulated_steps, 0U);
+    if (c.spanned_share == 0) {
+      EXPECT_EQ(s.spanned_steps, 0U);
+    } else {
+      EXPECT_GE(static_cast<double>(s.spanned_steps) / static_cast<double>(s.simulated_steps),
+                c.spanned_share);
+    }
+  }
+}
+
 // A run cut into short batches, as the chooser's stretches cut it, goes on over the same blocks
 // after each cut: it simulates about as many steps to fill the memo as one long batch does (the
 // counter at blocks of 10 thirty times as many when the blocks were laid out afresh from the head
