@@ -91,8 +91,9 @@ class BlockWindowMachine {
     int cell;
     bool left;
   };
+  // Out of line, so that the memo's look-up stays small enough to be inlined in the block loop.
   template <int K>
-  Walk WalkWindow(unsigned q2, std::uint32_t w, int cell, unsigned limit);
+  [[gnu::noinline]] Walk WalkWindow(unsigned q2, std::uint32_t w, int cell, unsigned limit);
 
   // A window is walked a span of cells at a time where it can be: what the rules do from a
   // state with the head on cell 4 of 8, until the head leaves them, a rule stops the walk, or
