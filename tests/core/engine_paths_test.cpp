@@ -31,6 +31,18 @@ const known::Machine& CorpusMachine(std::string_view name) {
   return known::kDefault;
 }
 
+// A machine's first 2^22 steps (or all, if fewer) at one fixed block size, from cold.
+EngineStats FirstStepsAtSize(const known::Machine& machine, int size) {
+  CellTable rules;
+  known::Load(machine, rules);
+  ResetMachine();
+  StepEngine engine;
+  engine.SetOptions({true, size});
+  const std::int32_t steps = std::min<std::int32_t>(machine.steps, 1 << 22);
+  EXPECT_EQ(engine.Run(rules, steps).steps, steps);
+  return engine.Stats();
+}
+
 struct PathCase {
   const known::Machine* machine;
   double block_share;  // of all steps in block windows, at least
@@ -234,14 +246,7 @@ TEST(EnginePaths, SimulatedWindowsShowWhichMachinesHaveLongWindows) {
   };
   for (const WindowCase& c : cases) {
     SCOPED_TRACE(c.machine->name);
-    CellTable rules;
-    known::Load(*c.machine, rules);
-    ResetMachine();
-    StepEngine engine;
-    engine.SetOptions({true, c.size});
-    const std::int32_t steps = std::min<std::int32_t>(c.machine->steps, 1 << 22);
-    ASSERT_EQ(engine.Run(rules, steps).steps, steps);
-    const EngineStats s = engine.Stats();
+    const EngineStats s = FirstStepsAtSize(*c.machine, c.size);
     ASSERT_GT(s.simulated_windows, 0U);
     const double per_window =
         static_cast<double>(s.simulated_steps) / static_cast<double>(s.simulated_windows);
@@ -272,14 +277,8 @@ TEST(EnginePaths, LongWindowsAreWalkedASpanAtATime) {
   };
   for (const SpanCase& c : cases) {
     SCOPED_TRACE(std::string(c.machine->name) + " at " + std::to_string(c.size));
-    CellTable rules;
-    known::Load(*c.machine, rules);
-    ResetMachine();
-    StepEngine engine;
-    engine.SetOptions({true, c.size});
-    const std::int32_t steps = std::min<std::int32_t>(c.machine->steps, 1 << 22);
-    ASSERT_EQ(engine.Run(rules, steps).steps, steps);
-    const BlockSizeSteps s = engine.Stats().by_size[static_cast<std::size_t>(c.size)];
+    const BlockSizeSteps s =
+        FirstStepsAtSize(*c.machine, c.size).by_size[static_cast<std::size_t>(c.size)];
     ASSERT_GT(s.simulated_steps, 0U);
     if (c.spanned_share == 0) {
       EXPECT_EQ(s.spanned_steps, 0U);
