@@ -66,9 +66,7 @@ BlockWindowMachine::SpanWalk BlockWindowMachine::FillSpan(std::size_t at) {
   while (n < kSpanLongestWalk) {
     const SimRule& r = sim_[q2 + ((bits >> cell) & 1U)];
     if (r.stop) break;
-    bits = (bits & ~(1U << cell)) | (std::uint32_t{r.write} << cell);
-    q2 = r.next2;
-    cell += r.move;
+    Take(r, bits, q2, cell);
     ++n;
     if (cell < 0 || cell >= static_cast<int>(kSpanCells)) break;
   }
@@ -89,9 +87,7 @@ BlockWindowMachine::Walk BlockWindowMachine::WalkWindow(unsigned q2, std::uint32
   for (const unsigned first = std::min(limit, SpanAfter(K)); n < first; ++n) {
     const SimRule& r = sim_[q2 + ((w >> cell) & 1U)];
     if (r.stop) return {w, n, q2, cell, false};
-    w = (w & ~(1U << cell)) | (std::uint32_t{r.write} << cell);
-    q2 = r.next2;
-    cell += r.move;
+    Take(r, w, q2, cell);
     if (static_cast<unsigned>(cell) >= static_cast<unsigned>(kWindow))
       return {w, n + 1, q2, cell, true};
   }
@@ -117,9 +113,7 @@ BlockWindowMachine::Walk BlockWindowMachine::WalkWindow(unsigned q2, std::uint32
     }
     const SimRule& r = sim_[q2 + ((w >> cell) & 1U)];
     if (n == limit || r.stop) return {w, n, q2, cell, false};
-    w = (w & ~(1U << cell)) | (std::uint32_t{r.write} << cell);
-    q2 = r.next2;
-    cell += r.move;
+    Take(r, w, q2, cell);
     ++n;
     if (static_cast<unsigned>(cell) >= static_cast<unsigned>(kWindow))
       return {w, n, q2, cell, true};

@@ -132,6 +132,13 @@ class BlockWindowMachine {
     bool stop = true;
   };
 
+  // One step of a window's simulation: the head's cell written, the state and the cell moved on.
+  static void Take(const SimRule& r, std::uint32_t& cells, unsigned& q2, int& cell) {
+    cells = (cells & ~(1U << cell)) | (std::uint32_t{r.write} << cell);
+    q2 = r.next2;
+    cell += r.move;
+  }
+
   BlockMemo& memo_;
   std::array<std::uint32_t, kMaxBlockSize + 1> pause_{};
   // The cell of the first block entry on these rules, -1 before it: every size's grid is laid

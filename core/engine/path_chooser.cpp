@@ -297,26 +297,27 @@ void PathChooser::Run(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event
 bool PathChooser::StartTrial() {
   const auto open = [&](int size) { return size != now_.chosen && Candidate(size); };
   const Cost chosen = ChosenCost();
-  const bool dear =
-      now_.chosen != kNoBlocks && 1000 * chosen.ns >= kTuning.dear_step_ps * chosen.steps;
+  const bool dear = now_.chosen != kNoBlocks && chosen.AtLeastPs(kTuning.dear_step_ps);
   const std::uint64_t share =
       now_.elapsed_ns / (dear ? kTuning.dear_trial_share : kTuning.trial_share);
   const std::uint64_t left = share - std::min(share, now_.trial_ns);
   // A dear trial begins once its share pays for the stretches up to the length it is judged at,
   // at what the chosen size paid for them: with less it ends without a verdict, and the length
   // it must reach grows with the chosen size's.
-  const int judged_class = JudgedClass();
-  std::uint64_t judged_ns = 0;
-  for (int j = 0; j <= judged_class; ++j) {
-    const Cost& c = now_.by_length[static_cast<std::size_t>(j)];
-    const std::uint64_t steps = kTuning.judged_steps << j;
-    judged_ns += c.steps != 0 ? c.ns * steps / c.steps : chosen.ns * steps / chosen.steps;
+  std::uint64_t shortest = kTuning.shortest_trial_ns;
+  if (dear) {
+    const int judged_class = JudgedClass();
+    std::uint64_t judged_ns = 0;
+    for (int j = 0; j <= judged_class; ++j) {
+      const Cost& c = now_.by_length[static_cast<std::size_t>(j)];
+      const std::uint64_t steps = kTuning.judged_steps << j;
+      judged_ns += c.steps != 0 ? c.ns * steps / c.steps : chosen.ns * steps / chosen.steps;
+    }
+    shortest = std::max(kTuning.dear_shortest_trial_ns, judged_ns);
   }
-  const std::uint64_t shortest =
-      dear ? std::max(kTuning.dear_shortest_trial_ns, judged_ns) : kTuning.shortest_trial_ns;
   // No blocks is tried at once where the chosen size is no faster than a plain step could be:
   // its trial is one short stretch, and where no size pays it is the one that does.
-  const bool none_first = 1000 * chosen.ns >= kTuning.plain_step_floor_ps * chosen.steps;
+  const bool none_first = chosen.AtLeastPs(kTuning.plain_step_floor_ps);
   int pick = 0;
   if (none_first && open(kNoBlocks) && now_.sizes[Slot(kNoBlocks)].trials == 0) {
     pick = kNoBlocks;
@@ -347,7 +348,7 @@ bool PathChooser::StartTrial() {
     const auto untried = [&](int size) {
       if (pick == 0 && open(size) && now_.sizes[Slot(size)].trials == 0) pick = size;
     };
-    if (1000 * chosen.ns >= kTuning.none_soon_ps * chosen.steps) untried(kNoBlocks);
+    if (chosen.AtLeastPs(kTuning.none_soon_ps)) untried(kNoBlocks);
     if (dear) untried(kMaxBlockSize);
     for (const int k : kTrialOrder) untried(k);
     untried(kNoBlocks);

@@ -113,6 +113,8 @@ class PathChooser {
     std::uint64_t ns = 0;
     std::uint64_t steps = 0;
     bool Below(const Cost& o) const { return ns * o.steps < o.ns * steps; }
+    // At least `ps` picoseconds a step.
+    bool AtLeastPs(std::uint64_t ps) const { return 1000 * ns >= ps * steps; }
     // Below `eighths` eighths of o's cost per step.
     bool Under(const Cost& o, std::uint64_t eighths) const {
       return 8 * ns * o.steps < eighths * o.ns * steps;
