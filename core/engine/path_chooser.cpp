@@ -38,13 +38,19 @@ struct Tuning {
   // 60 ps a step or more, a better size is likely and pays far more than it costs to find:
   // counters at blocks of 8 cost 90 to 280 ps a step and run 3 to 12 times faster at 15 or 16;
   // bouncers and sparse tapes cost 5 to 14 ps at their best size. There trials take up to 1/4
-  // of the time, one begins with 8 µs free (and no less than the chosen size paid for the
-  // stretches up to the length it is judged at), and 16 is the first size tried. With 18 ps,
+  // of the time, one begins with 8 µs free, and 16 is the first size tried. Waiting until the
+  // share paid for the chosen size's stretches up to the judged length, as where the opening's
+  // windows outlasted it, kept counters best at 16 on 8 for 5 % of their steps, at 0.54 of that
+  // size; without the wait they reach 0.68 to 0.83, while the counters with outlasting windows
+  // fell from 0.34 and 0.55 to 0.23 and 0.48 of their best (7) without it. With 18 ps,
   // bouncers' and sparse tapes' early stretches counted as dear and they lost 10 %; giving
   // counters more trials by their small tape alone cost those whose best size is 8 or 9 a third.
   std::uint64_t dear_step_ps = 60;
   std::uint64_t dear_trial_share = 4;
   std::uint64_t dear_shortest_trial_ns = 8'000;
+  // A cost falls with the length where the judged length's is under half of 2^12 steps': a
+  // counter's at 8 differs by a tenth between them.
+  std::uint64_t falling_cost_eighths = 4;
   // Trials begin once the chosen size has run a stretch of 2^16 steps (length class 4), and are
   // judged at that length or longer: a bouncer's cost per step falls with the stretch's length,
   // as a short one holds only part of a sweep, and the chosen size's short stretches came while
@@ -89,8 +95,26 @@ struct Tuning {
   // first of the sizes never tried: machines on which no size pays run the compiled loop, which
   // crosses runs, at 0.5 to 0.7 ns a step.
   std::uint64_t none_soon_ps = 200;
+  // The opening's windows are long where they averaged 80 steps or more, and outlasting where
+  // longer than the opening's 4,096 steps. On the corpus, counters' openings averaged 94 to
+  // 2,724 steps a window, or outlasted it (five of them), bouncers' and sparse tapes' 13 to 72.
+  std::uint64_t long_opening_window = 80;
+  // After an opening of long windows, a tape without a period runs 13 at once: on the fifteen
+  // such counters of the corpus their best sizes are 12 to 14, which run them 3 to 14 times
+  // faster than 8, and 13 comes within 0.5 to 1 of the best; trials from 8 came too late to pay
+  // in a run of 20 million steps, and trials of 12 and 14 beside 13 cost more than they found
+  // there. 12 reached the same geomean with more machines under half their best.
+  int counter_size = 13;
 };
 constexpr Tuning kTuning{};
+
+OpeningWindows OpeningWindowsOf(const MemoFilling& filling) {
+  if (filling.steps > kTuning.opening_steps * filling.windows) return OpeningWindows::kOutlasting;
+  if (filling.windows != 0 && filling.steps >= kTuning.long_opening_window * filling.windows) {
+    return OpeningWindows::kLong;
+  }
+  return OpeningWindows::kShort;
+}
 
 // The tape cells on each side of the head that the period probe reads.
 constexpr std::int64_t kProbeCells = 256;
@@ -232,6 +256,7 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling fil
       now_.phase = ChooserPhase::kRunning;
       now_.run_stretch = kTuning.first_run_stretch;
       now_.asked_at_ns = now_.elapsed_ns;
+      now_.opening = OpeningWindowsOf(filling);
       wants_period_ = true;
       event.decision = ChooserDecision::kOpened;
       break;
@@ -301,12 +326,18 @@ bool PathChooser::StartTrial() {
   const std::uint64_t share =
       now_.elapsed_ns / (dear ? kTuning.dear_trial_share : kTuning.trial_share);
   const std::uint64_t left = share - std::min(share, now_.trial_ns);
-  // A dear trial begins once its share pays for the stretches up to the length it is judged at,
-  // at what the chosen size paid for them: with less it ends without a verdict, and the length
-  // it must reach grows with the chosen size's.
-  std::uint64_t shortest = kTuning.shortest_trial_ns;
-  if (dear) {
-    const int judged_class = JudgedClass();
+  // A dear trial begins with 8 µs free. It waits until its share pays for the stretches up to
+  // the length it is judged at, at what the chosen size paid for them, where that size's cost
+  // per step falls with the stretch's length (a bouncer's early stretches, which hold only part
+  // of a sweep) or the opening's windows outlasted it: a trial begun with less ends without a
+  // verdict, and on a tape whose windows outlast the opening every larger size's outlast their
+  // bound too.
+  std::uint64_t shortest = dear ? kTuning.dear_shortest_trial_ns : kTuning.shortest_trial_ns;
+  const int judged_class = JudgedClass();
+  const Cost& shortest_run = now_.by_length[0];
+  const bool falls = shortest_run.steps != 0 &&
+                     ChosenAt(judged_class).Under(shortest_run, kTuning.falling_cost_eighths);
+  if (dear && (falls || now_.opening == OpeningWindows::kOutlasting)) {
     std::uint64_t judged_ns = 0;
     for (int j = 0; j <= judged_class; ++j) {
       const Cost& c = now_.by_length[static_cast<std::size_t>(j)];
@@ -463,6 +494,11 @@ void PathChooser::SetTapePeriod(int period) {
   now_.period = period;
   const bool chosen_cut = !Candidate(now_.chosen);
   if (chosen_cut) Choose(BlockSizeForPeriod(period));
+  // Right after the opening (no stretch has run since), a counter's tape.
+  const bool after_opening = now_.phase == ChooserPhase::kRunning && now_.longest_class < 0;
+  if (after_opening && period == 0 && now_.opening == OpeningWindows::kLong) {
+    Choose(kTuning.counter_size);
+  }
   if (now_.phase == ChooserPhase::kTrial && (chosen_cut || !Candidate(now_.challenger))) {
     // The trial had not begun: another candidate takes it, if one is due and the chosen size
     // has a cost to beat.

@@ -32,6 +32,13 @@ enum class ChooserPhase : std::uint8_t {
   kTrial,    // another size, the challenger, runs its trial
 };
 
+// What the opening stretch's memo filling showed of the windows at the opening size.
+enum class OpeningWindows : std::uint8_t {
+  kShort,       // under 80 steps each, as a bouncer's or a sparse tape's
+  kLong,        // 80 steps or more each, none outlasting the opening: a counter's low end
+  kOutlasting,  // longer than the opening itself: a counter whose low end fits one window
+};
+
 // What the chooser decided after a stretch.
 enum class ChooserDecision : std::uint8_t {
   kOpened,     // the opening stretch is over; the chosen size runs
@@ -95,7 +102,8 @@ class PathChooser {
   // stretch: after the opening stretch, and before a trial once the time on the rules has
   // doubled since it last asked. On a tape of period 2 or more only the multiples of the period
   // (and no blocks) are candidates, as the other sizes cut the repeating pattern apart; the
-  // chosen size, if it is none of them, gives way to the multiple nearest 12.
+  // chosen size, if it is none of them, gives way to the multiple nearest 12. A tape without a
+  // period whose opening showed long windows (a counter's) runs 13 from then on.
   bool WantsTapePeriod() const { return wants_period_; }
   void SetTapePeriod(int period);
 
@@ -147,7 +155,8 @@ class PathChooser {
     CompiledRules rules{};
     ChooserPhase phase = ChooserPhase::kOpening;
     int chosen = 8;
-    int period = 0;                  // the tape's period as last answered
+    int period = 0;  // the tape's period as last answered
+    OpeningWindows opening = OpeningWindows::kShort;
     std::uint64_t elapsed_ns = 0;    // all stretches'
     std::uint64_t trial_ns = 0;      // all trials'
     std::uint64_t asked_at_ns = 0;   // elapsed_ns when the period was last asked

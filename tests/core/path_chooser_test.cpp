@@ -249,20 +249,31 @@ TEST(PathChooserTest, TrialsKeepToTheirShareAndSizesFarBehindWait) {
 
 // Where the chosen size costs 60 ps a step or more (a counter's at blocks of 8), trials take
 // a quarter of the time and begin with 8 µs free, the largest size first: here 16 is chosen
-// within 4 million steps, which at 8 take 0.4 ms, before a sixteenth of the time would have paid
+// within 4 million steps, which at 8 take 0.6 ms, before a sixteenth of the time would have paid
 // for a trial. Where no blocks is chosen, however dear its steps, trials keep to a sixteenth.
+// Its cost is the same at every length, and the first trial comes once a quarter of the time
+// holds 8 µs, after 8's stretch of 2^17 steps; where the opening's windows outlasted it, only
+// once the share also pays for what 8 took up to the judged length, a stretch later.
 TEST(PathChooserTest, ADearChosenSizeHasItsTrialsSoonerAndTheLargestFirst) {
   auto ns = AllAt(0.3);
-  ns[8] = 0.1;
+  ns[8] = 0.15;
   ns[16] = 0.01;
-  PathChooser chooser;
-  chooser.Use(RulesNamed(1));
-  const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 22);
-  EXPECT_EQ(chooser.Chosen(), 16);
-  const auto first_other =
-      std::find_if(d.first_sizes.begin(), d.first_sizes.end(), [](int size) { return size != 8; });
-  ASSERT_NE(first_other, d.first_sizes.end());
-  EXPECT_EQ(*first_other, 16);
+  for (const bool outlasting : {false, true}) {
+    SCOPED_TRACE(outlasting);
+    const FillingProfile filling = [&](int size, std::uint64_t at, std::uint64_t) {
+      return outlasting && size == 8 && at == 0 ? MemoFilling{16384, 2} : MemoFilling{};
+    };
+    PathChooser chooser;
+    chooser.Use(RulesNamed(1));
+    const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 22, {}, filling);
+    EXPECT_EQ(chooser.Chosen(), 16);
+    const auto first_other = std::find_if(d.first_sizes.begin(), d.first_sizes.end(),
+                                          [](int size) { return size != 8; });
+    ASSERT_NE(first_other, d.first_sizes.end());
+    EXPECT_EQ(*first_other, 16);
+    // The opening, then 2^12 to 2^17 steps (and 2^18).
+    EXPECT_EQ(first_other - d.first_sizes.begin(), outlasting ? 8 : 7);
+  }
 
   TrialTime time;
   PathChooser none_chosen;
@@ -271,6 +282,39 @@ TEST(PathChooserTest, ADearChosenSizeHasItsTrialsSoonerAndTheLargestFirst) {
   DriveChooser(none_chosen, Flat(AllAt(8)), std::uint64_t{1} << 26);
   EXPECT_EQ(none_chosen.Chosen(), kNoBlocks);
   EXPECT_LE(time.ns, time.all / 16 + time.all / 50);
+}
+
+// What the opening's memo filling shows decides where the chooser goes from it: a tape without
+// a period whose opening simulated long windows (a counter's low end) runs 13 at once; short
+// windows, windows that outlast the opening itself, or a tape with a period keep 8.
+TEST(PathChooserTest, AnOpeningOfLongWindowsRunsTheCountersSizeAtOnce) {
+  struct Case {
+    const char* name;
+    MemoFilling opening;
+    int period;
+    int next;  // the size of the stretch after the opening
+  };
+  const Case cases[] = {
+      {"long windows", {4096, 8}, 0, 13},
+      {"long windows on a tape of period 4", {4096, 8}, 4, 8},
+      {"short windows", {400, 20}, 0, 8},
+      {"just under long", {79 * 20, 20}, 0, 8},
+      {"windows outlasting the opening", {16384, 2}, 0, 8},
+      {"no windows", {0, 0}, 0, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FillingProfile filling = [&](int size, std::uint64_t at, std::uint64_t) {
+      return size == 8 && at == 0 ? c.opening : MemoFilling{};
+    };
+    PathChooser chooser;
+    chooser.Use(RulesNamed(1));
+    const Drive d =
+        DriveChooser(chooser, Flat(AllAt(0.01)), std::uint64_t{1} << 16, c.period, filling);
+    ASSERT_GE(d.first_sizes.size(), 2U);
+    EXPECT_EQ(d.first_sizes[0], 8);
+    EXPECT_EQ(d.first_sizes[1], c.next);
+  }
 }
 
 TEST(PathChooserTest, ARuleChangeChoosesAgainAndChangingBackResumesTheEarlierChoice) {
