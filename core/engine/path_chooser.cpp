@@ -39,16 +39,17 @@ struct Tuning {
   // counters at blocks of 8 cost 90 to 280 ps a step and run 3 to 12 times faster at 15 or 16;
   // bouncers and sparse tapes cost 5 to 14 ps at their best size. There trials take up to 1/4
   // of the time, one begins with 8 µs free, and 16 is the first size tried. Waiting until the
-  // share paid for the chosen size's stretches up to the judged length, as where the opening's
-  // windows outlasted it, kept counters best at 16 on 8 for 5 % of their steps, at 0.54 of that
-  // size; without the wait they reach 0.68 to 0.83, while the counters with outlasting windows
-  // fell from 0.34 and 0.55 to 0.23 and 0.48 of their best (7) without it. With 18 ps,
+  // share paid for the chosen size's stretches up to the judged length wherever it is dear kept
+  // counters best at 16 on 8 for 5 % of their steps, at 0.54 of that size; waiting only where
+  // its cost falls with the length (below), they reach 0.68 to 0.83. With 18 ps,
   // bouncers' and sparse tapes' early stretches counted as dear and they lost 10 %; giving
   // counters more trials by their small tape alone cost those whose best size is 8 or 9 a third.
   std::uint64_t dear_step_ps = 60;
   std::uint64_t dear_trial_share = 4;
   std::uint64_t dear_shortest_trial_ns = 8'000;
-  // A cost falls with the length where the judged length's is under half of 2^12 steps': a
+  // A cost falls with the length where the judged length's is under half of 2^12 steps' (a
+  // bouncer's, whose short stretches hold only part of a sweep; a trial begun with less than
+  // the chosen size took to the judged length ends without a verdict again and again): a
   // counter's at 8 differs by a tenth between them.
   std::uint64_t falling_cost_eighths = 4;
   // Trials begin once the chosen size has run a stretch of 2^16 steps (length class 4), and are
@@ -95,20 +96,44 @@ struct Tuning {
   // first of the sizes never tried: machines on which no size pays run the compiled loop, which
   // crosses runs, at 0.5 to 0.7 ns a step.
   std::uint64_t none_soon_ps = 200;
-  // The opening's windows are long where they averaged 80 steps or more, and outlasting where
-  // longer than the opening's 4,096 steps. On the corpus, counters' openings averaged 94 to
-  // 2,724 steps a window, or outlasted it (five of them), bouncers' and sparse tapes' 13 to 72.
+  // The opening's windows are long where they averaged 80 steps or more, outlasting where one
+  // was longer than the opening's 4,096 steps, unfinished where one ran on to the opening's
+  // limit (four times its steps). On the corpus, counters' openings averaged 94 to 2,724 steps
+  // a window, or outlasted it (two) or did not finish (three), bouncers' and sparse tapes' 13
+  // to 72.
   std::uint64_t long_opening_window = 80;
-  // After an opening of long windows, a tape without a period runs 13 at once: on the fifteen
-  // such counters of the corpus their best sizes are 12 to 14, which run them 3 to 14 times
-  // faster than 8, and 13 comes within 0.5 to 1 of the best; trials from 8 came too late to pay
-  // in a run of 20 million steps, and trials of 12 and 14 beside 13 cost more than they found
-  // there. 12 reached the same geomean with more machines under half their best.
-  int counter_size = 13;
+  // On a tape without a period, a counter's opening chooses a size at once: trials from 8 came
+  // too late to pay in a run of 20 million steps, and the sizes part only after 2^18 steps or
+  // so, when the best one has run a third of its whole time. After long windows 13: the fifteen
+  // such counters of the corpus run best at 12 to 14, 3 to 14 times faster than at 8, and 13
+  // comes within 0.5 to 1 of the best (12 gave the same geomean with more machines under half
+  // their best; trials of 12 and 14 beside 13 cost more than they found). After a window that
+  // outlasted the opening 10: best at 10 or 11, and 10 within 0.87 of the best on the three
+  // found. After one that did not finish 7: larger blocks make those windows outlast their bound,
+  // and 7 was best on five of six (0.73 of 8 on the sixth), 8 up to 4.5 times slower.
+  int long_opening_size = 13;
+  int outlasting_opening_size = 10;
+  int unfinished_opening_size = 7;
 };
 constexpr Tuning kTuning{};
 
-OpeningWindows OpeningWindowsOf(const MemoFilling& filling) {
+// The size a counter's opening chooses, or 0.
+int SizeAfterOpening(OpeningWindows opening) {
+  switch (opening) {
+    case OpeningWindows::kShort:
+      return 0;
+    case OpeningWindows::kLong:
+      return kTuning.long_opening_size;
+    case OpeningWindows::kOutlasting:
+      return kTuning.outlasting_opening_size;
+    case OpeningWindows::kUnfinished:
+      return kTuning.unfinished_opening_size;
+  }
+  return 0;
+}
+
+OpeningWindows OpeningWindowsOf(std::uint64_t steps, const MemoFilling& filling) {
+  if (steps >= kTuning.overrun * kTuning.opening_steps) return OpeningWindows::kUnfinished;
   if (filling.steps > kTuning.opening_steps * filling.windows) return OpeningWindows::kOutlasting;
   if (filling.windows != 0 && filling.steps >= kTuning.long_opening_window * filling.windows) {
     return OpeningWindows::kLong;
@@ -256,7 +281,7 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling fil
       now_.phase = ChooserPhase::kRunning;
       now_.run_stretch = kTuning.first_run_stretch;
       now_.asked_at_ns = now_.elapsed_ns;
-      now_.opening = OpeningWindowsOf(filling);
+      now_.opening = OpeningWindowsOf(steps, filling);
       wants_period_ = true;
       event.decision = ChooserDecision::kOpened;
       break;
@@ -326,18 +351,16 @@ bool PathChooser::StartTrial() {
   const std::uint64_t share =
       now_.elapsed_ns / (dear ? kTuning.dear_trial_share : kTuning.trial_share);
   const std::uint64_t left = share - std::min(share, now_.trial_ns);
-  // A dear trial begins with 8 µs free. It waits until its share pays for the stretches up to
-  // the length it is judged at, at what the chosen size paid for them, where that size's cost
-  // per step falls with the stretch's length (a bouncer's early stretches, which hold only part
-  // of a sweep) or the opening's windows outlasted it: a trial begun with less ends without a
-  // verdict, and on a tape whose windows outlast the opening every larger size's outlast their
-  // bound too.
+  // A dear trial begins with 8 µs free. Where the chosen size's cost per step falls with the
+  // stretch's length (a bouncer's early stretches, which hold only part of a sweep), it waits
+  // until its share pays for the stretches up to the length it is judged at, at what the chosen
+  // size paid for them: a trial begun with less ends without a verdict.
   std::uint64_t shortest = dear ? kTuning.dear_shortest_trial_ns : kTuning.shortest_trial_ns;
   const int judged_class = JudgedClass();
   const Cost& shortest_run = now_.by_length[0];
   const bool falls = shortest_run.steps != 0 &&
                      ChosenAt(judged_class).Under(shortest_run, kTuning.falling_cost_eighths);
-  if (dear && (falls || now_.opening == OpeningWindows::kOutlasting)) {
+  if (dear && falls) {
     std::uint64_t judged_ns = 0;
     for (int j = 0; j <= judged_class; ++j) {
       const Cost& c = now_.by_length[static_cast<std::size_t>(j)];
@@ -496,8 +519,8 @@ void PathChooser::SetTapePeriod(int period) {
   if (chosen_cut) Choose(BlockSizeForPeriod(period));
   // Right after the opening (no stretch has run since), a counter's tape.
   const bool after_opening = now_.phase == ChooserPhase::kRunning && now_.longest_class < 0;
-  if (after_opening && period == 0 && now_.opening == OpeningWindows::kLong) {
-    Choose(kTuning.counter_size);
+  if (after_opening && period == 0 && SizeAfterOpening(now_.opening) != 0) {
+    Choose(SizeAfterOpening(now_.opening));
   }
   if (now_.phase == ChooserPhase::kTrial && (chosen_cut || !Candidate(now_.challenger))) {
     // The trial had not begun: another candidate takes it, if one is due and the chosen size

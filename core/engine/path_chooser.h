@@ -32,11 +32,13 @@ enum class ChooserPhase : std::uint8_t {
   kTrial,    // another size, the challenger, runs its trial
 };
 
-// What the opening stretch's memo filling showed of the windows at the opening size.
+// What the opening stretch showed of the windows at the opening size, by what filling its memo
+// took and how far its last window ran on.
 enum class OpeningWindows : std::uint8_t {
   kShort,       // under 80 steps each, as a bouncer's or a sparse tape's
   kLong,        // 80 steps or more each, none outlasting the opening: a counter's low end
-  kOutlasting,  // longer than the opening itself: a counter whose low end fits one window
+  kOutlasting,  // longer than the opening itself, yet ended within its limit
+  kUnfinished,  // one ran on to the opening's limit and was cut there
 };
 
 // What the chooser decided after a stretch.
@@ -103,7 +105,8 @@ class PathChooser {
   // doubled since it last asked. On a tape of period 2 or more only the multiples of the period
   // (and no blocks) are candidates, as the other sizes cut the repeating pattern apart; the
   // chosen size, if it is none of them, gives way to the multiple nearest 12. A tape without a
-  // period whose opening showed long windows (a counter's) runs 13 from then on.
+  // period whose opening showed long windows (a counter's) runs the size for them from then on:
+  // 13, 10 where one outlasted the opening, 7 where one did not end within its limit.
   bool WantsTapePeriod() const { return wants_period_; }
   void SetTapePeriod(int period);
 

@@ -334,7 +334,9 @@ TEST(EnginePaths, ARunCutIntoBatchesMeetsTheWindowsItLearnt) {
 // with the steps one fixed size in one batch does; with each stretch cutting its windows, with
 // 1.5 times as many.
 TEST(EnginePaths, TheChosenSizeFinishesTheWindowsItBegins) {
-  const known::Machine& m = CorpusMachine("counter 27.1");  // long windows at 8, its best size
+  // Windows of thousands of steps at 10, the size its opening chooses.
+  const known::Machine& m = CorpusMachine("counter 27.1");
+  constexpr int kSize = 10;
   CellTable rules;
   known::Load(m, rules);
   std::uint64_t simulated[2] = {};
@@ -343,16 +345,16 @@ TEST(EnginePaths, TheChosenSizeFinishesTheWindowsItBegins) {
     StepEngine engine;
     scripted::CostModelClock clock(engine);
     engine.SetClock(&clock);
-    if (!chosen) engine.SetOptions({true, 8});
+    if (!chosen) engine.SetOptions({true, kSize});
     ASSERT_EQ(engine.Run(rules, m.steps).steps, m.steps);
     const EngineStats s = engine.Stats();
     if (chosen) {
-      ASSERT_EQ(s.chosen_block_size, 8);
+      ASSERT_EQ(s.chosen_block_size, kSize);
     }
-    simulated[chosen ? 1 : 0] = s.by_size[8].simulated_steps;
+    simulated[chosen ? 1 : 0] = s.by_size[kSize].simulated_steps;
   }
   EXPECT_LE(4 * simulated[1], 5 * simulated[0])
-      << "one batch at 8: " << simulated[0] << ", chosen: " << simulated[1];
+      << "one batch at " << kSize << ": " << simulated[0] << ", chosen: " << simulated[1];
 }
 
 // The chooser's tuned times are nanoseconds: a clock that read microseconds would make every

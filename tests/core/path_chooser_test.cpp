@@ -252,28 +252,22 @@ TEST(PathChooserTest, TrialsKeepToTheirShareAndSizesFarBehindWait) {
 // within 4 million steps, which at 8 take 0.6 ms, before a sixteenth of the time would have paid
 // for a trial. Where no blocks is chosen, however dear its steps, trials keep to a sixteenth.
 // Its cost is the same at every length, and the first trial comes once a quarter of the time
-// holds 8 µs, after 8's stretch of 2^17 steps; where the opening's windows outlasted it, only
-// once the share also pays for what 8 took up to the judged length, a stretch later.
+// holds 8 µs, after 8's stretch of 2^17 steps, though the share does not yet pay for what 8
+// took up to the judged length.
 TEST(PathChooserTest, ADearChosenSizeHasItsTrialsSoonerAndTheLargestFirst) {
   auto ns = AllAt(0.3);
   ns[8] = 0.15;
   ns[16] = 0.01;
-  for (const bool outlasting : {false, true}) {
-    SCOPED_TRACE(outlasting);
-    const FillingProfile filling = [&](int size, std::uint64_t at, std::uint64_t) {
-      return outlasting && size == 8 && at == 0 ? MemoFilling{16384, 2} : MemoFilling{};
-    };
-    PathChooser chooser;
-    chooser.Use(RulesNamed(1));
-    const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 22, {}, filling);
-    EXPECT_EQ(chooser.Chosen(), 16);
-    const auto first_other = std::find_if(d.first_sizes.begin(), d.first_sizes.end(),
-                                          [](int size) { return size != 8; });
-    ASSERT_NE(first_other, d.first_sizes.end());
-    EXPECT_EQ(*first_other, 16);
-    // The opening, then 2^12 to 2^17 steps (and 2^18).
-    EXPECT_EQ(first_other - d.first_sizes.begin(), outlasting ? 8 : 7);
-  }
+  PathChooser chooser;
+  chooser.Use(RulesNamed(1));
+  const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 22);
+  EXPECT_EQ(chooser.Chosen(), 16);
+  const auto first_other =
+      std::find_if(d.first_sizes.begin(), d.first_sizes.end(), [](int size) { return size != 8; });
+  ASSERT_NE(first_other, d.first_sizes.end());
+  EXPECT_EQ(*first_other, 16);
+  // The opening, then 2^12 to 2^17 steps.
+  EXPECT_EQ(first_other - d.first_sizes.begin(), 7);
 
   TrialTime time;
   PathChooser none_chosen;
@@ -284,36 +278,38 @@ TEST(PathChooserTest, ADearChosenSizeHasItsTrialsSoonerAndTheLargestFirst) {
   EXPECT_LE(time.ns, time.all / 16 + time.all / 50);
 }
 
-// What the opening's memo filling shows decides where the chooser goes from it: a tape without
-// a period whose opening simulated long windows (a counter's low end) runs 13 at once; short
-// windows, windows that outlast the opening itself, or a tape with a period keep 8.
-TEST(PathChooserTest, AnOpeningOfLongWindowsRunsTheCountersSizeAtOnce) {
+// What the opening shows of its windows decides where the chooser goes from it: on a tape
+// without a period, long windows (a counter's low end) run 13 at once, a window that outlasted
+// the opening 10, one that ran on to the opening's limit (four times its steps) 7; short
+// windows, or a tape with a period, keep 8.
+TEST(PathChooserTest, ACountersOpeningChoosesTheSizeForItsWindowsAtOnce) {
   struct Case {
     const char* name;
+    std::uint32_t made;  // the opening's steps, asked for 4,096
     MemoFilling opening;
     int period;
     int next;  // the size of the stretch after the opening
   };
   const Case cases[] = {
-      {"long windows", {4096, 8}, 0, 13},
-      {"long windows on a tape of period 4", {4096, 8}, 4, 8},
-      {"short windows", {400, 20}, 0, 8},
-      {"just under long", {79 * 20, 20}, 0, 8},
-      {"windows outlasting the opening", {16384, 2}, 0, 8},
-      {"no windows", {0, 0}, 0, 8},
+      {"long windows", 4200, {4200, 8}, 0, 13},
+      {"long windows on a tape of period 4", 4200, {4200, 8}, 4, 8},
+      {"short windows", 4100, {400, 20}, 0, 8},
+      {"just under long", 4100, {79 * 20, 20}, 0, 8},
+      {"no windows", 4096, {0, 0}, 0, 8},
+      {"a window outlasting the opening", 9000, {9000, 1}, 0, 10},
+      {"a window not finished", 16384, {16384, 2}, 0, 7},
+      {"a window not finished on a tape of period 3", 16384, {16384, 2}, 3, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const FillingProfile filling = [&](int size, std::uint64_t at, std::uint64_t) {
-      return size == 8 && at == 0 ? c.opening : MemoFilling{};
-    };
     PathChooser chooser;
     chooser.Use(RulesNamed(1));
-    const Drive d =
-        DriveChooser(chooser, Flat(AllAt(0.01)), std::uint64_t{1} << 16, c.period, filling);
-    ASSERT_GE(d.first_sizes.size(), 2U);
-    EXPECT_EQ(d.first_sizes[0], 8);
-    EXPECT_EQ(d.first_sizes[1], c.next);
+    ASSERT_EQ(chooser.Next().block_size, 8);
+    chooser.Account(c.made, 10'000, c.opening);
+    ASSERT_TRUE(chooser.WantsTapePeriod());
+    chooser.SetTapePeriod(c.period);
+    EXPECT_EQ(chooser.Next().block_size, c.next);
+    EXPECT_EQ(chooser.Chosen(), c.next);
   }
 }
 
