@@ -45,6 +45,10 @@ struct Tuning {
   // bouncers' and sparse tapes' early stretches counted as dear and they lost 10 %; giving
   // counters more trials by their small tape alone cost those whose best size is 8 or 9 a third.
   std::uint64_t dear_step_ps = 60;
+  // A size that a counter's opening chose (below) is dear from 8 ps a step: the right one costs
+  // 2 to 4 ps there once its memo holds the windows, a wrong one 13 to 18 (13 on counters best
+  // at 10, 12 or 16), and at 60 ps no trial came within 20 million steps.
+  std::uint64_t opening_dear_step_ps = 8;
   std::uint64_t dear_trial_share = 4;
   std::uint64_t dear_shortest_trial_ns = 8'000;
   // A cost falls with the length where the judged length's is under half of 2^12 steps' (a
@@ -347,7 +351,10 @@ void PathChooser::Run(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event
 bool PathChooser::StartTrial() {
   const auto open = [&](int size) { return size != now_.chosen && Candidate(size); };
   const Cost chosen = ChosenCost();
-  const bool dear = now_.chosen != kNoBlocks && chosen.AtLeastPs(kTuning.dear_step_ps);
+  const bool from_opening = now_.period == 0 && now_.chosen == SizeAfterOpening(now_.opening);
+  const bool dear =
+      now_.chosen != kNoBlocks &&
+      chosen.AtLeastPs(from_opening ? kTuning.opening_dear_step_ps : kTuning.dear_step_ps);
   const std::uint64_t share =
       now_.elapsed_ns / (dear ? kTuning.dear_trial_share : kTuning.trial_share);
   const std::uint64_t left = share - std::min(share, now_.trial_ns);

@@ -313,6 +313,27 @@ TEST(PathChooserTest, ACountersOpeningChoosesTheSizeForItsWindowsAtOnce) {
   }
 }
 
+// A size chosen at the opening for a counter's windows is dear from 8 ps a step: at 10 ps,
+// where 12 costs 2, its trials come within 2^24 steps and 12 is chosen; the same costs after a
+// short opening, at 8, are not dear, and no trial comes.
+TEST(PathChooserTest, ASizeTheOpeningChoseIsDearSooner) {
+  for (const bool long_opening : {true, false}) {
+    SCOPED_TRACE(long_opening);
+    const int opened_to = long_opening ? 13 : 8;
+    auto ns = AllAt(0.3);
+    ns[Slot(opened_to)] = 0.01;
+    ns[12] = 0.002;
+    const FillingProfile filling = [&](int size, std::uint64_t at, std::uint64_t) {
+      return long_opening && size == 8 && at == 0 ? MemoFilling{4096, 8} : MemoFilling{};
+    };
+    PathChooser chooser;
+    chooser.Use(RulesNamed(1));
+    const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 24, {}, filling);
+    EXPECT_EQ(chooser.Chosen(), long_opening ? 12 : 8);
+    EXPECT_EQ(d.steps_at[12] == 0, !long_opening);
+  }
+}
+
 TEST(PathChooserTest, ARuleChangeChoosesAgainAndChangingBackResumesTheEarlierChoice) {
   auto a = AllAt(0.2);
   a[16] = 0.01;
