@@ -47,7 +47,8 @@ struct Tuning {
   std::uint64_t dear_step_ps = 60;
   // A size that a counter's opening chose (below) is dear from 8 ps a step: the right one costs
   // 2 to 4 ps there once its memo holds the windows, a wrong one 13 to 18 (13 on counters best
-  // at 10, 12 or 16), and at 60 ps no trial came within 20 million steps.
+  // at 10, 12 or 16), and at 60 ps no trial came within 20 million steps. Its trials keep the
+  // usual order, 12 first: 16 first cost a counter best at 12 half its speed.
   std::uint64_t opening_dear_step_ps = 8;
   std::uint64_t dear_trial_share = 4;
   std::uint64_t dear_shortest_trial_ns = 8'000;
@@ -405,12 +406,13 @@ bool PathChooser::StartTrial() {
   }
   if (pick == 0) {
     // Then the sizes never tried; no blocks first where the chosen size is not plainly far
-    // faster than plain steps, else last; the largest size next where the chosen one is dear.
+    // faster than plain steps, else last; the largest size next where the chosen one is dear (but
+    // for a size a counter's opening chose).
     const auto untried = [&](int size) {
       if (pick == 0 && open(size) && now_.sizes[Slot(size)].trials == 0) pick = size;
     };
     if (chosen.AtLeastPs(kTuning.none_soon_ps)) untried(kNoBlocks);
-    if (dear) untried(kMaxBlockSize);
+    if (dear && !from_opening) untried(kMaxBlockSize);
     for (const int k : kTrialOrder) untried(k);
     untried(kNoBlocks);
   }

@@ -314,8 +314,8 @@ TEST(PathChooserTest, ACountersOpeningChoosesTheSizeForItsWindowsAtOnce) {
 }
 
 // A size chosen at the opening for a counter's windows is dear from 8 ps a step: at 10 ps,
-// where 12 costs 2, its trials come within 2^24 steps and 12 is chosen; the same costs after a
-// short opening, at 8, are not dear, and no trial comes.
+// where 12 costs 2, its trials come within 2^24 steps, in the usual order, and 12 is chosen; the
+// same costs after a short opening, at 8, are not dear, and no trial comes.
 TEST(PathChooserTest, ASizeTheOpeningChoseIsDearSooner) {
   for (const bool long_opening : {true, false}) {
     SCOPED_TRACE(long_opening);
@@ -331,6 +331,8 @@ TEST(PathChooserTest, ASizeTheOpeningChoseIsDearSooner) {
     const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 24, {}, filling);
     EXPECT_EQ(chooser.Chosen(), long_opening ? 12 : 8);
     EXPECT_EQ(d.steps_at[12] == 0, !long_opening);
+    // The usual order, not the largest size first.
+    EXPECT_EQ(d.steps_at[16], 0U);
   }
 }
 
