@@ -52,6 +52,13 @@ struct Tuning {
   std::uint64_t opening_dear_step_ps = 8;
   std::uint64_t dear_trial_share = 4;
   std::uint64_t dear_shortest_trial_ns = 8'000;
+  // From 300 ps a step, blocks hardly pay (the compiled loop costs 500 to 700 ps): there trials
+  // take up to half the time. On machines where only one size and its multiples pay, 8 costs 550
+  // to 900 ps at first and the size that pays 50 to 100 times less; with a quarter, they ran
+  // at 0.5 of their best size and as much as twice as slowly from one run to the next. Bouncers
+  // and sparse tapes cost at most 130 ps at 8 by the first trial, counters from 8 100 to 530.
+  std::uint64_t very_dear_step_ps = 300;
+  std::uint64_t very_dear_trial_share = 2;
   // A cost falls with the length where the judged length's is under half of 2^12 steps' (a
   // bouncer's, whose short stretches hold only part of a sweep; a trial begun with less than
   // the chosen size took to the judged length ends without a verdict again and again): a
@@ -112,11 +119,16 @@ struct Tuning {
   // so, when the best one has run a third of its whole time. After long windows 13: the fifteen
   // such counters of the corpus run best at 12 to 14, 3 to 14 times faster than at 8, and 13
   // comes within 0.5 to 1 of the best (12 gave the same geomean with more machines under half
-  // their best; trials of 12 and 14 beside 13 cost more than they found). After a window that
-  // outlasted the opening 10: best at 10 or 11, and 10 within 0.87 of the best on the three
-  // found. After one that did not finish 7: larger blocks make those windows outlast their bound,
-  // and 7 was best on five of six (0.73 of 8 on the sixth), 8 up to 4.5 times slower.
+  // their best; trials of 12 and 14 beside 13 cost more than they found). After long windows
+  // that took every step of the opening (none met twice) 12: they run longer at 13, and of the
+  // eight such counters found, 12 was best on seven (13 within 0.11 to 0.53 of it) and 10 on
+  // one (12 within 0.77). After a window that outlasted the opening 10: best at 10 or 11, and 10
+  // within 0.87 of the best on the three found. After one that did not finish 7: larger blocks
+  // make those windows outlast their bound, and 7 was best on five of six (0.73 of 8 on the
+  // sixth), 8 up to 4.5 times slower; on 16 found later, on ten (8 on the rest, 7 within 0.44
+  // to 0.83 of it).
   int long_opening_size = 13;
+  int all_new_opening_size = 12;
   int outlasting_opening_size = 10;
   int unfinished_opening_size = 7;
 };
@@ -129,6 +141,8 @@ int SizeAfterOpening(OpeningWindows opening) {
       return 0;
     case OpeningWindows::kLong:
       return kTuning.long_opening_size;
+    case OpeningWindows::kAllNew:
+      return kTuning.all_new_opening_size;
     case OpeningWindows::kOutlasting:
       return kTuning.outlasting_opening_size;
     case OpeningWindows::kUnfinished:
@@ -141,7 +155,7 @@ OpeningWindows OpeningWindowsOf(std::uint64_t steps, const MemoFilling& filling)
   if (steps >= kTuning.overrun * kTuning.opening_steps) return OpeningWindows::kUnfinished;
   if (filling.steps > kTuning.opening_steps * filling.windows) return OpeningWindows::kOutlasting;
   if (filling.windows != 0 && filling.steps >= kTuning.long_opening_window * filling.windows) {
-    return OpeningWindows::kLong;
+    return filling.steps == steps ? OpeningWindows::kAllNew : OpeningWindows::kLong;
   }
   return OpeningWindows::kShort;
 }
@@ -349,15 +363,28 @@ void PathChooser::Run(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event
   if (now_.longest_class >= kTuning.trial_length_class) StartTrial();
 }
 
+bool PathChooser::FromOpening() const {
+  return now_.period == 0 && now_.chosen == SizeAfterOpening(now_.opening);
+}
+
+bool PathChooser::Dear() const {
+  return now_.chosen != kNoBlocks &&
+         ChosenCost().AtLeastPs(FromOpening() ? kTuning.opening_dear_step_ps
+                                              : kTuning.dear_step_ps);
+}
+
+std::uint64_t PathChooser::TrialShare() const {
+  if (!Dear()) return kTuning.trial_share;
+  return ChosenCost().AtLeastPs(kTuning.very_dear_step_ps) ? kTuning.very_dear_trial_share
+                                                           : kTuning.dear_trial_share;
+}
+
 bool PathChooser::StartTrial() {
   const auto open = [&](int size) { return size != now_.chosen && Candidate(size); };
   const Cost chosen = ChosenCost();
-  const bool from_opening = now_.period == 0 && now_.chosen == SizeAfterOpening(now_.opening);
-  const bool dear =
-      now_.chosen != kNoBlocks &&
-      chosen.AtLeastPs(from_opening ? kTuning.opening_dear_step_ps : kTuning.dear_step_ps);
-  const std::uint64_t share =
-      now_.elapsed_ns / (dear ? kTuning.dear_trial_share : kTuning.trial_share);
+  const bool from_opening = FromOpening();
+  const bool dear = Dear();
+  const std::uint64_t share = now_.elapsed_ns / TrialShare();
   const std::uint64_t left = share - std::min(share, now_.trial_ns);
   // A dear trial begins with 8 µs free. Where the chosen size's cost per step falls with the
   // stretch's length (a bouncer's early stretches, which hold only part of a sweep), it waits
@@ -406,13 +433,13 @@ bool PathChooser::StartTrial() {
   }
   if (pick == 0) {
     // Then the sizes never tried; no blocks first where the chosen size is not plainly far
-    // faster than plain steps, else last; the largest size next where the chosen one is dear (but
-    // for a size a counter's opening chose).
+    // faster than plain steps, else last; the largest size next where the chosen one is dear on a
+    // tape without a period (but for a size a counter's opening chose): a counter's.
     const auto untried = [&](int size) {
       if (pick == 0 && open(size) && now_.sizes[Slot(size)].trials == 0) pick = size;
     };
     if (chosen.AtLeastPs(kTuning.none_soon_ps)) untried(kNoBlocks);
-    if (dear && !from_opening) untried(kMaxBlockSize);
+    if (dear && !from_opening && now_.period == 0) untried(kMaxBlockSize);
     for (const int k : kTrialOrder) untried(k);
     untried(kNoBlocks);
   }
@@ -472,8 +499,11 @@ void PathChooser::Judge(std::uint32_t steps, std::uint64_t ns, MemoFilling filli
   // are long; never into a stretch that its time left would not pay for.
   const int target = none ? 0 : long_windows ? now_.longest_class : JudgedClass();
   // What filling long windows takes is bounded by the windows, not by the stretch's length: such
-  // a trial goes on while it has any time left.
-  const bool next_fits = long_windows ? now_.trial_left_ns > 0 : 2 * ns <= now_.trial_left_ns;
+  // a trial goes on while it has any time left, and so does one after its first stretch, whose
+  // windows were all new.
+  const bool first_stretch = now_.trial_spent_ns == ns;
+  const bool next_fits =
+      long_windows || first_stretch ? now_.trial_left_ns > 0 : 2 * ns <= now_.trial_left_ns;
   if (j >= target && settled) {
     if (!cost.Under(against, kTuning.switch_eighths)) {
       EndTrial(ChooserDecision::kLost, kTuning.retry_growth, event);
@@ -519,6 +549,9 @@ void PathChooser::EndTrial(ChooserDecision decision, std::uint64_t wait_factor, 
   ++trials_;
   now_.phase = ChooserPhase::kRunning;
   event.decision = decision;
+  // Where the chosen size is dear, the next trial follows at once if its share allows: each
+  // stretch of the chosen size in between costs its dearness.
+  if (decision != ChooserDecision::kSwitched && Dear()) StartTrial();
 }
 
 void PathChooser::SetTapePeriod(int period) {

@@ -37,6 +37,7 @@ enum class ChooserPhase : std::uint8_t {
 enum class OpeningWindows : std::uint8_t {
   kShort,       // under 80 steps each, as a bouncer's or a sparse tape's
   kLong,        // 80 steps or more each, none outlasting the opening: a counter's low end
+  kAllNew,      // long, and every step of the opening was in one of them: none came back
   kOutlasting,  // longer than the opening itself, yet ended within its limit
   kUnfinished,  // one ran on to the opening's limit and was cut there
 };
@@ -190,6 +191,12 @@ class PathChooser {
   int JudgedClass() const;
   void Run(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event);
   void Judge(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
+  // The chosen size is the one a counter's opening chose.
+  bool FromOpening() const;
+  // The chosen size costs enough a step that a better one is likely: trials come sooner.
+  bool Dear() const;
+  // Trials take at most the time on the rules divided by this.
+  std::uint64_t TrialShare() const;
   bool StartTrial();
   void EndTrial(ChooserDecision decision, std::uint64_t wait_factor, ChooserEvent& event,
                 bool resumes = false);

@@ -279,8 +279,9 @@ TEST(PathChooserTest, ADearChosenSizeHasItsTrialsSoonerAndTheLargestFirst) {
 }
 
 // What the opening shows of its windows decides where the chooser goes from it: on a tape
-// without a period, long windows (a counter's low end) run 13 at once, a window that outlasted
-// the opening 10, one that ran on to the opening's limit (four times its steps) 7; short
+// without a period, long windows (a counter's low end) run 13 at once, 12 where every step of
+// the opening was in one of them, a window that outlasted the opening 10, one that ran on to
+// the opening's limit (four times its steps) 7; short
 // windows, or a tape with a period, keep 8.
 TEST(PathChooserTest, ACountersOpeningChoosesTheSizeForItsWindowsAtOnce) {
   struct Case {
@@ -291,8 +292,9 @@ TEST(PathChooserTest, ACountersOpeningChoosesTheSizeForItsWindowsAtOnce) {
     int next;  // the size of the stretch after the opening
   };
   const Case cases[] = {
-      {"long windows", 4200, {4200, 8}, 0, 13},
-      {"long windows on a tape of period 4", 4200, {4200, 8}, 4, 8},
+      {"long windows", 4200, {3000, 8}, 0, 13},
+      {"long windows on a tape of period 4", 4200, {3000, 8}, 4, 8},
+      {"long windows, every step in one", 4200, {4200, 8}, 0, 12},
       {"short windows", 4100, {400, 20}, 0, 8},
       {"just under long", 4100, {79 * 20, 20}, 0, 8},
       {"no windows", 4096, {0, 0}, 0, 8},
@@ -324,7 +326,7 @@ TEST(PathChooserTest, ASizeTheOpeningChoseIsDearSooner) {
     ns[Slot(opened_to)] = 0.01;
     ns[12] = 0.002;
     const FillingProfile filling = [&](int size, std::uint64_t at, std::uint64_t) {
-      return long_opening && size == 8 && at == 0 ? MemoFilling{4096, 8} : MemoFilling{};
+      return long_opening && size == 8 && at == 0 ? MemoFilling{3000, 8} : MemoFilling{};
     };
     PathChooser chooser;
     chooser.Use(RulesNamed(1));
