@@ -278,6 +278,65 @@ TEST(PathChooserTest, ADearChosenSizeHasItsTrialsSoonerAndTheLargestFirst) {
   EXPECT_LE(time.ns, time.all / 16 + time.all / 50);
 }
 
+// Every decision but the period's answers, in order.
+class Decisions final : public ChooserTrace {
+ public:
+  void Record(const ChooserEvent& e) override {
+    if (e.decision != ChooserDecision::kPeriod) events.push_back(e);
+  }
+  std::vector<ChooserEvent> events;
+};
+
+// Where the chosen size costs 0.3 ns a step or more (8 on a machine where only 12 pays), blocks
+// hardly pay: a trial that ends without a switch is followed at once by the next, with no
+// stretch of the chosen size between them; 16 comes first only on a tape without a period (a
+// counter's), else 12; and a trial's first stretch, whose windows are all new and cost 3 ns a
+// step here, goes on to the next while any time is left.
+TEST(PathChooserTest, AVeryDearSizesTrialsFollowOneAnother) {
+  for (const int period : {0, 1}) {
+    SCOPED_TRACE(period);
+    auto ns = AllAt(0.5);
+    ns[0] = 1.0;
+    const CostProfile cost = [&](int size, std::uint64_t, std::uint64_t at_size, std::uint64_t) {
+      if (size == 12) return at_size == 0 ? 3.0 : 0.005;
+      return ns[Slot(size)];
+    };
+    Decisions trace;
+    PathChooser chooser;
+    chooser.SetTrace(&trace);
+    chooser.Use(RulesNamed(1));
+    DriveChooser(chooser, cost, std::uint64_t{1} << 22, TapePeriod{period});
+    EXPECT_EQ(chooser.Chosen(), 12);
+    const auto& e = trace.events;
+    // No blocks first, as 8 costs over 0.2 ns a step; then at once the next size.
+    const auto ended = std::find_if(e.begin(), e.end(), [](const ChooserEvent& x) {
+      return x.decision == ChooserDecision::kLost;
+    });
+    ASSERT_NE(ended, e.end());
+    ASSERT_NE(ended + 1, e.end());
+    EXPECT_EQ(ended->block_size, kNoBlocks);
+    EXPECT_EQ((ended + 1)->block_size, period == 0 ? 16 : 12);
+    const auto twelve =
+        std::find_if(e.begin(), e.end(), [](const ChooserEvent& x) { return x.block_size == 12; });
+    ASSERT_NE(twelve, e.end());
+    EXPECT_EQ(twelve->decision, ChooserDecision::kTrialOn);
+  }
+}
+
+// Where blocks hardly pay, trials may take up to half the time, against a quarter where the
+// chosen size is dear and a sixteenth elsewhere.
+TEST(PathChooserTest, TrialsTakeUpToHalfTheTimeWhereBlocksHardlyPay) {
+  TrialTime time;
+  PathChooser chooser;
+  chooser.SetTrace(&time);
+  chooser.Use(RulesNamed(1));
+  auto ns = AllAt(0.5);
+  ns[0] = 1.0;
+  DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 21);
+  EXPECT_GT(time.ns, time.all / 4);
+  EXPECT_LE(time.ns, time.all / 2 + time.all / 50);
+}
+
 // What the opening shows of its windows decides where the chooser goes from it: on a tape
 // without a period, long windows (a counter's low end) run 13 at once, 12 where every step of
 // the opening was in one of them, a window that outlasted the opening 10, one that ran on to
