@@ -549,9 +549,11 @@ void PathChooser::EndTrial(ChooserDecision decision, std::uint64_t wait_factor, 
   ++trials_;
   now_.phase = ChooserPhase::kRunning;
   event.decision = decision;
-  // Where the chosen size is dear, the next trial follows at once if its share allows: each
-  // stretch of the chosen size in between costs its dearness.
-  if (decision != ChooserDecision::kSwitched && Dear()) StartTrial();
+  // Where the chosen size is dear, the next trial follows a verdict against the challenger at
+  // once if its share allows: each stretch of the chosen size in between costs its dearness. Not
+  // one that ran out of time: the next would start as short of it.
+  const bool verdict = decision == ChooserDecision::kLost || decision == ChooserDecision::kDropped;
+  if (verdict && Dear()) StartTrial();
 }
 
 void PathChooser::SetTapePeriod(int period) {

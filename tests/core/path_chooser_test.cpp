@@ -288,7 +288,7 @@ class Decisions final : public ChooserTrace {
 };
 
 // Where the chosen size costs 0.3 ns a step or more (8 on a machine where only 12 pays), blocks
-// hardly pay: a trial that ends without a switch is followed at once by the next, with no
+// hardly pay: a trial that ends lost is followed at once by the next, with no
 // stretch of the chosen size between them; 16 comes first only on a tape without a period (a
 // counter's), else 12; and a trial's first stretch, whose windows are all new and cost 3 ns a
 // step here, goes on to the next while any time is left.
@@ -320,6 +320,16 @@ TEST(PathChooserTest, AVeryDearSizesTrialsFollowOneAnother) {
         std::find_if(e.begin(), e.end(), [](const ChooserEvent& x) { return x.block_size == 12; });
     ASSERT_NE(twelve, e.end());
     EXPECT_EQ(twelve->decision, ChooserDecision::kTrialOn);
+    // 16's trial runs out of its time: the chosen size follows, as the next trial would be as
+    // short of it.
+    if (period != 0) continue;
+    const auto unsettled = std::find_if(e.begin(), e.end(), [](const ChooserEvent& x) {
+      return x.decision == ChooserDecision::kUnsettled;
+    });
+    ASSERT_NE(unsettled, e.end());
+    ASSERT_NE(unsettled + 1, e.end());
+    EXPECT_EQ(unsettled->block_size, 16);
+    EXPECT_EQ((unsettled + 1)->block_size, 8);
   }
 }
 
