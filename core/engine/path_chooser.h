@@ -107,7 +107,8 @@ class PathChooser {
   // (and no blocks) are candidates, as the other sizes cut the repeating pattern apart; the
   // chosen size, if it is none of them, gives way to the multiple nearest 12. A tape without a
   // period whose opening showed long windows (a counter's) runs the size for them from then on:
-  // 13, 10 where one outlasted the opening, 7 where one did not end within its limit.
+  // 13, 12 where they took every step of the opening, 10 where one outlasted it, 7 where one
+  // did not end within its limit.
   bool WantsTapePeriod() const { return wants_period_; }
   void SetTapePeriod(int period);
 
