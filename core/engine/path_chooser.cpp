@@ -38,7 +38,8 @@ struct Tuning {
   // 60 ps a step or more, a better size is likely and pays far more than it costs to find:
   // counters at blocks of 8 cost 90 to 280 ps a step and run 3 to 12 times faster at 15 or 16;
   // bouncers and sparse tapes cost 5 to 14 ps at their best size. There trials take up to 1/4
-  // of the time, one begins with 8 µs free, and 16 is the first size tried. Waiting until the
+  // of the time, one begins with 8 µs free, 16 is the first size tried on a tape without a
+  // period, and a trial that ends lost or dropped is followed by the next. Waiting until the
   // share paid for the chosen size's stretches up to the judged length wherever it is dear kept
   // counters best at 16 on 8 for 5 % of their steps, at 0.54 of that size; waiting only where
   // its cost falls with the length (below), they reach 0.68 to 0.83. With 18 ps,
