@@ -86,7 +86,9 @@ struct StepEngine::Impl {
   }
 };
 
-StepEngine::StepEngine() : impl_(std::make_unique<Impl>()) {}
+// Default-initialized, as every member has an initializer: value-initialization would first
+// zero the whole object, the memo's 128 KiB among it, which the initializers then zero again.
+StepEngine::StepEngine() : impl_(std::make_unique_for_overwrite<Impl>()) {}
 StepEngine::~StepEngine() = default;
 
 void StepEngine::SetOptions(const EngineOptions& options) {
