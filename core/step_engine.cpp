@@ -160,19 +160,24 @@ RunResult StepEngine::Run(const CellReader& rules, std::int32_t max_steps) {
     result.halted = s.RunStretch(rules, compiled, block_size, tape, m, remaining, remaining);
   } else {
     s.chooser.Use(compiled);
+    // One reading of the clock ends a stretch and begins the next (the chooser's bookkeeping
+    // between them is in the next one's time), but for the period probe's.
+    std::uint64_t t0 = s.clock->NowNs();
     while (remaining > 0 && !result.halted) {
       if (s.chooser.WantsTapePeriod()) {
         s.chooser.SetTapePeriod(engine::TapePeriodNear(tape, kTapeLength, m.head - 1));
+        t0 = s.clock->NowNs();
       }
       const PathChooser::Stretch next = s.chooser.Next();
       assert(next.steps > 0 && next.most >= next.steps && "a stretch makes progress");
       const std::uint64_t before = m.count;
       const std::uint64_t simulated = s.blocks.SimulatedSteps();
       const std::uint64_t windows = s.blocks.SimulatedWindows();
-      const std::uint64_t t0 = s.clock->NowNs();
       result.halted = s.RunStretch(rules, compiled, next.block_size, tape, m,
                                    std::min(remaining, next.most), std::min(remaining, next.steps));
-      const std::uint64_t took = s.clock->NowNs() - t0;
+      const std::uint64_t t1 = s.clock->NowNs();
+      const std::uint64_t took = t1 - t0;
+      t0 = t1;
       const auto made = static_cast<std::uint32_t>(m.count - before);
       remaining -= made;
       s.chooser.Account(
