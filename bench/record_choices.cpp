@@ -4,6 +4,7 @@
 // machine's lines follow a line "machine NAME".
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "bench/corpus.h"
 #include "core/cell_table.h"
@@ -14,11 +15,21 @@
 
 namespace {
 
-class Printer final : public turing::engine::ChooserTrace {
+// Kept while the machine runs and printed after it: the time a decision takes to print would go
+// into the stretch after it, which the next reading of the clock times.
+class Recorder final : public turing::engine::ChooserTrace {
  public:
-  void Record(const turing::engine::ChooserEvent& event) override {
-    std::printf("%s\n", chooser_trace::Format(event).c_str());
+  Recorder() { events_.reserve(4096); }
+  void Record(const turing::engine::ChooserEvent& event) override { events_.push_back(event); }
+  void PrintAndForget() {
+    for (const turing::engine::ChooserEvent& event : events_) {
+      std::printf("%s\n", chooser_trace::Format(event).c_str());
+    }
+    events_.clear();
   }
+
+ private:
+  std::vector<turing::engine::ChooserEvent> events_;
 };
 
 }  // namespace
@@ -28,7 +39,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: turing_record_choices NAME...\n");
     return 2;
   }
-  Printer printer;
+  Recorder recorder;
   turing::CellTable rules;
   for (int arg = 1; arg < argc; ++arg) {
     const known::Machine* found = nullptr;
@@ -44,8 +55,9 @@ int main(int argc, char** argv) {
     known::Load(machine, rules);
     turing::ResetMachine();
     turing::StepEngine engine;
-    engine.SetChooserTrace(&printer);
+    engine.SetChooserTrace(&recorder);
     (void)engine.Run(rules, machine.steps);
+    recorder.PrintAndForget();
   }
   return 0;
 }
