@@ -8,6 +8,8 @@
 #include "widgets/edit.h"
 #include "widgets/form.h"
 #include "widgets/grid_accessible.h"
+#include "widgets/label.h"
+#include "widgets/label_accessible.h"
 #include "widgets/line_edit_accessible.h"
 #include "widgets/read_out_panel.h"
 #include "widgets/string_grid.h"
@@ -93,6 +95,10 @@ QAccessibleInterface* Factory(const QString& class_name, QObject* object) {
   if (class_name == u"widgets::TTrackBar") {
     return new TrackBarAccessible(static_cast<TTrackBar*>(object));
   }
+#ifdef Q_OS_WIN
+  // Where Qt's own interface would leave a label's name changes untold.
+  if (class_name == u"widgets::TLabel") return new LabelAccessible(static_cast<TLabel*>(object));
+#endif
   if (class_name == u"widgets::TEdit") return LineEditAccessibleFor(static_cast<TEdit*>(object));
   if (class_name == u"QLineEdit") {
     // The grid's cell editor is named after the rule it edits; a name of its own would reach

@@ -182,6 +182,9 @@ QString GridCellAccessible::text(QAccessible::Text t) const {
   if (t == QAccessible::Description && IsRuleCell()) {
     return Grid()->CellPlace(column_, row_) + QStringLiteral(", bearbeitbar");
   }
+  // Where the cell is, for a screen reader that reads the help text rather than the headers
+  // (UI Automation's help text); AT-SPI has none.
+  if (t == QAccessible::Help && IsRuleCell()) return Grid()->CellPlace(column_, row_);
   return {};
 }
 

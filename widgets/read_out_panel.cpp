@@ -31,19 +31,25 @@ TReadOutPanel::TReadOutPanel(QWidget* parent, QList<QLabel*> labels)
     : QWidget(parent),
       labels_(std::move(labels)),
       announcer_(new TAnnouncer(parent, *this)),
+      live_region_(std::make_unique<TLiveRegion>(this)),
       withdraw_(new QTimer(this)) {
   MakeUnseen(this);
   // Long enough for a screen reader to have read the notification's text after it appeared.
   constexpr int kWithdrawMilliseconds = 5000;
   withdraw_->setSingleShot(true);
   withdraw_->setInterval(kWithdrawMilliseconds);
-  connect(withdraw_, &QTimer::timeout, announcer_, &QWidget::hide);
+  connect(withdraw_, &QTimer::timeout, this, [this] {
+    announcer_->hide();
+    live_region_->Withdraw();
+  });
   since_announcement_.start();
   FollowLabels();
   lower();  // under the labels, so that they stay what the pointer and the eye find
   announcer_->lower();
   show();
 }
+
+TReadOutPanel::~TReadOutPanel() = default;
 
 QString TReadOutPanel::Text() const {
   QStringList captions;
@@ -56,9 +62,15 @@ void TReadOutPanel::FollowLabels() {
   for (const QLabel* label : labels_) area |= label->geometry();
   if (area != geometry()) setGeometry(area);
   if (announcer_->geometry() != area) announcer_->setGeometry(area);
+  live_region_->Follow();
 }
 
-void TReadOutPanel::Announce(const QString& text) {
+void TReadOutPanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  live_region_->Follow();  // the window exists now
+}
+
+void TReadOutPanel::Announce(const QString& text, Politeness politeness) {
   FollowLabels();
   announcement_ = text;
   since_announcement_.restart();
@@ -67,6 +79,7 @@ void TReadOutPanel::Announce(const QString& text) {
   // it first lets the same one appear again.
   announcer_->hide();
   announcer_->show();
+  live_region_->Say(text, politeness);
 }
 
 }  // namespace widgets

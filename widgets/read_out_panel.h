@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <memory>
+
+#include "widgets/live_region.h"
 
 class QLabel;
 class QTimer;
@@ -34,13 +37,14 @@ class TReadOutPanel final : public QWidget {
  public:
   // Lies under `labels` (children of `parent`), paints nothing and takes no input.
   TReadOutPanel(QWidget* parent, QList<QLabel*> labels);
+  ~TReadOutPanel() override;
 
   // The labels' captions as they stand, joined in reading order.
   QString Text() const;
 
-  // A screen reader speaks `text` once; the notification withdraws itself soon after, so that
-  // nothing reads it later when it no longer holds.
-  void Announce(const QString& text);
+  // A screen reader speaks `text` once, as `politeness` says; the notification withdraws itself
+  // soon after, so that nothing reads it later when it no longer holds.
+  void Announce(const QString& text, Politeness politeness);
   // Milliseconds since the last announcement began (since the panel was made, before any).
   qint64 SinceAnnouncement() const { return since_announcement_.elapsed(); }
 
@@ -51,9 +55,14 @@ class TReadOutPanel final : public QWidget {
   // Covers the labels again after they have grown.
   void FollowLabels();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   QList<QLabel*> labels_;
   TAnnouncer* announcer_;
+  // The same announcements where Qt's platform accessibility does not tell them.
+  std::unique_ptr<TLiveRegion> live_region_;
   QString announcement_;
   QElapsedTimer since_announcement_;
   QTimer* withdraw_;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "widgets/label_accessible.h"
+
 namespace widgets {
 namespace {
 
@@ -52,6 +54,12 @@ void GateHandler(QAccessibleEvent* event) {
       qobject_cast<QLineEdit*>(object) != nullptr &&
       (object != QApplication::focusWidget() || object != gate.announced_focus)) {
     return;
+  }
+  if (type == QAccessible::NameChanged) {
+    if (auto* label = dynamic_cast<LabelAccessible*>(event->accessibleInterface())) {
+      label->PassNameChange(event, Pass);
+      return;
+    }
   }
   Pass(event);
 }

@@ -24,7 +24,7 @@ TRunSession::TRunSession(widgets::TReadOutPanel& panel, widgets::TPaintPacer& pa
   painting_.SetPaced(true);
   for (QWidget* read_out : read_outs_) widgets::HoldUpdates(read_out);
   // Heard first: a screen reader then speaks the focus leaving the disabled start button.
-  panel_.Announce(QStringLiteral("Maschine läuft"));
+  panel_.Announce(QStringLiteral("Maschine läuft"), widgets::Politeness::Assertive);
 }
 
 TRunSession::~TRunSession() {
@@ -39,7 +39,8 @@ void TRunSession::Refreshed() {
   if (phase_ != RunPhase::Running) return;
   if (panel_.SinceAnnouncement() < pacing_.progress_milliseconds) return;
   if (activity_.SinceLastAction() < pacing_.quiet_milliseconds) return;
-  panel_.Announce(panel_.Text());
+  // Polite: after whatever the screen reader is saying, never over it.
+  panel_.Announce(panel_.Text(), widgets::Politeness::Polite);
   ++progress_announcements_;
 }
 
@@ -49,7 +50,7 @@ void TRunSession::End(RunEnd how) {
   phase_ = RunPhase::Ended;
   const QString said = how == RunEnd::Halt ? QStringLiteral("Maschine hält. ")
                                            : QStringLiteral("Maschine gestoppt. ");
-  panel_.Announce(said + panel_.Text());
+  panel_.Announce(said + panel_.Text(), widgets::Politeness::Assertive);
   // The result first; then each read-out tells its new text once, which a screen reader reads
   // where it has the focus, and paints what it shows now.
   for (QWidget* read_out : read_outs_) widgets::ReleaseUpdates(read_out);

@@ -171,7 +171,7 @@ void TFormMain::Reset(QObject* Sender) {
   }
   RenderState(Sender);
   // The button's reset is heard; the one before the window opens is not.
-  if (isVisible()) ReadOuts->Announce(ReadOuts->Text());
+  if (isVisible()) ReadOuts->Announce(ReadOuts->Text(), widgets::Politeness::Assertive);
 }
 
 void TFormMain::TuringUpdate(QObject* Sender) {

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# What a Windows screen reader gets of the program, from outside: the program's folder run under
+# Wine 10 in a Debian 13 root (tools/windows/trixie_root.sh), driven with real keys, and read by
+# our UI Automation client from another process, as NVDA, JAWS and Narrator read it; then
+# judged by judge_screen_reader.py. Wine 10 hands a client focus and live-region events; the
+# rest (name changes, notifications) only shows in its +uiautomation trace of the program.
+# Usage: check_screen_reader.sh PROGRAM_FOLDER [KEEP_DIR]
+# With KEEP_DIR the session's files are left there. Needs root (sudo when not root).
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+tools=$here/../../tools/windows
+folder=$(cd "$1" && pwd)
+work=$(mktemp -d)
+cleanup() {
+  if [ -n "${2:-}" ]; then
+    mkdir -p "$2" && cp -r "$work"/. "$2"/
+  fi
+  rm -rf "$work"
+}
+trap 'cleanup "$@"' EXIT
+
+root=$("$tools/trixie_root.sh") || { echo "FAIL: no Debian 13 root"; exit 1; }
+started=$SECONDS
+"$tools/trixie_run.sh" "$root" "$folder:/opt/turing" "$here:/src" "$work:/work:rw" -- \
+  bash /src/screen_reader_session.sh || { cat "$work/steps.txt" 2>/dev/null; exit 1; }
+echo "the session took $((SECONDS - started)) s"
+/usr/bin/python3 "$here/judge_screen_reader.py" "$work"
