@@ -4,7 +4,8 @@
 # screen reader checks) and once under AddressSanitizer and UndefinedBehaviorSanitizer; checks
 # the format and clang-tidy on our sources; then runs the engine's fuzz target for 30 seconds
 # where clang has libFuzzer; then builds the Windows program (and, once, the Qt it needs) and
-# runs its tests under Wine. Warnings in our code are errors.
+# runs its tests under Wine, and what a Windows screen reader gets of it under Wine 10 in a
+# Debian 13 root. Warnings in our code are errors.
 #
 # With --quick: only the optimised build and its tests that neither time anything nor need a
 # display, Orca, an install or Wine; the contributor's loop between changes.
@@ -112,6 +113,10 @@ source tests/support/display.sh
 bash tests/windows/check_program.sh "$PWD/build/windows/turing-maschine.exe"
 bash tools/windows/package.sh build/windows
 bash tests/windows/check_installer.sh build/windows/packages/Turing-Maschine-*-setup.exe
+# What a Windows screen reader gets of the downloaded program, read from outside under Wine 10
+# in a Debian 13 root of its own (made once, then reused from the cache).
+echo "== Windows: what a screen reader gets, under Wine 10 =="
+bash tests/windows/check_screen_reader.sh build/windows/packages/Turing-Maschine
 wineserver -k || true
 echo "the Windows part took $((SECONDS - windows_started)) s"
 check_source_tree_clean

@@ -73,6 +73,7 @@ void TReadOutPanel::showEvent(QShowEvent* event) {
 void TReadOutPanel::Announce(const QString& text, Politeness politeness) {
   FollowLabels();
   announcement_ = text;
+  politeness_ = politeness;
   since_announcement_.restart();
   withdraw_->start();
   // A notification that appears is spoken by screen readers even when it has no focus; hiding

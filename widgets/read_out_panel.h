@@ -48,8 +48,9 @@ class TReadOutPanel final : public QWidget {
   // Milliseconds since the last announcement began (since the panel was made, before any).
   qint64 SinceAnnouncement() const { return since_announcement_.elapsed(); }
 
-  // What the last announcement said, and the object that says it.
+  // What the last announcement said, how, and the object that says it.
   const QString& Announcement() const { return announcement_; }
+  Politeness AnnouncementPoliteness() const { return politeness_; }
   TAnnouncer* Announcer() const { return announcer_; }
 
   // Covers the labels again after they have grown.
@@ -64,6 +65,7 @@ class TReadOutPanel final : public QWidget {
   // The same announcements where Qt's platform accessibility does not tell them.
   std::unique_ptr<TLiveRegion> live_region_;
   QString announcement_;
+  Politeness politeness_ = Politeness::Polite;
   QElapsedTimer since_announcement_;
   QTimer* withdraw_;
 };

@@ -21,6 +21,7 @@
 #include "widgets/edit.h"
 #include "widgets/events.h"
 #include "widgets/label.h"
+#include "widgets/label_accessible.h"
 #include "widgets/latin1_text.h"
 #include "widgets/paint_pacer.h"
 #include "widgets/timer.h"
@@ -251,6 +252,26 @@ class WidgetsTest : public QObject {
     label->SetCaption("Schritte: 2133493");
     QVERIFY(label->width() > narrow);
     QCOMPARE(label->pos(), QPoint(30, 40));
+  }
+
+  // A label's interface answers the combo box's role (the one whose name changes Qt 6.4's
+  // Windows accessibility tells) only while its name change is handed on, and its caption as
+  // its name.
+  void labelIsAComboBoxOnlyWhileItsNameChangeIsHandedOn() {
+    QLabel label("Schritte: 5");
+    static widgets::LabelAccessible* accessible = nullptr;
+    static QAccessible::Role role_meanwhile = QAccessible::NoRole;
+    widgets::LabelAccessible interface(&label);
+    accessible = &interface;
+    QCOMPARE(interface.role(), QAccessible::StaticText);
+    QAccessibleEvent renamed(&label, QAccessible::NameChanged);
+    interface.PassNameChange(&renamed,
+                             [](QAccessibleEvent*) { role_meanwhile = accessible->role(); });
+    QCOMPARE(role_meanwhile, QAccessible::ComboBox);
+    QCOMPARE(interface.role(), QAccessible::StaticText);
+    QCOMPARE(interface.text(QAccessible::Name), QString("Schritte: 5"));
+    label.setAccessibleName("Zähler");
+    QCOMPARE(interface.text(QAccessible::Name), QString("Zähler"));
   }
 
   void trackBarNotifiesAlsoWhenItsPositionStays_data() {

@@ -286,6 +286,7 @@ class AccessibilityTest : public QObject {
     QCOMPARE(Announcements(), QStringList{});
     fixture_->Click(f_->BtnReset);
     QCOMPARE(Announcements(), QStringList{"Schritte: 0, Anzahl '1': 0"});
+    QCOMPARE(f_->ReadOuts->AnnouncementPoliteness(), widgets::Politeness::Assertive);
   }
 
   void aRunningMachineAnnouncesItsReadOutsEverySoOften() {
@@ -293,8 +294,13 @@ class AccessibilityTest : public QObject {
     f_->SetRunPacing({.progress_milliseconds = 150, .quiet_milliseconds = 0});
     f_->TuringTimer->SetInterval(10);
     fixture_->Click(f_->BtnStart);
-    QTest::qWait(400);
+    // The start is said at once; the read-outs after whatever the screen reader is saying.
+    QCOMPARE(f_->ReadOuts->AnnouncementPoliteness(), widgets::Politeness::Assertive);
+    QTRY_VERIFY(Announcements().size() >= 2);
+    QCOMPARE(f_->ReadOuts->AnnouncementPoliteness(), widgets::Politeness::Polite);
+    QTest::qWait(250);
     fixture_->Click(f_->BtnStop);
+    QCOMPARE(f_->ReadOuts->AnnouncementPoliteness(), widgets::Politeness::Assertive);
     const QStringList heard = Announcements();
     QVERIFY2(heard.size() >= 3 && heard.size() <= 5, qPrintable(heard.join(" | ")));
     QVERIFY(heard.front() == "Maschine läuft" && heard.back().startsWith("Maschine gestoppt. "));

@@ -146,12 +146,12 @@ class Judge:
         heard = first_after(reset, end, text="Schritte: 0, Anzahl '1': 0")
         self.ok(heard and heard[1].get("live") == str(LIVE_ASSERTIVE),
                 "the reset: the read-outs, at once", self.late(heard, reset))
-        return stood, len(periodic)
+        return stood
 
     def late(self, heard, since):
         return f"{heard[0] - since:.2f} s after the key" if heard else "nothing heard"
 
-    def judge_trace(self, live_heard, periodic, stood):
+    def judge_trace(self, live_heard, stood):
         # In the trace's order: each live-region raise, and each name change with the number of
         # raises before it.
         raised, names = [], []
@@ -167,8 +167,11 @@ class Judge:
                 "the program raised every live-region event the client got, on one element",
                 f"{len(raised)} raised, {len(live_heard)} heard")
         print(f"  name changes raised: {[name for _, name in names]}")
-        # The start is the first raise and the end the one after the periodic ones.
-        end = 1 + periodic + 1
+        # The client got the raises in the program's order: the run is from the first raise to
+        # the end's.
+        heard = [p.get("name", "") for _, p in live_heard]
+        end = next((i + 1 for i, name in enumerate(heard)
+                    if name.startswith(("Maschine gestoppt. ", "Maschine hält. "))), len(raised))
         running = [name for count, name in names if 1 <= count < end]
         self.ok(not running, "no read-out's name change told while the machine ran",
                 ", ".join(running))
@@ -192,8 +195,8 @@ class Judge:
         keys = self.keys()
         self.judge_tree()
         self.judge_focus(keys, stamps)
-        stood, periodic = self.judge_announcements(keys, stamps)
-        self.judge_trace(self.events("live-region"), periodic, stood)
+        stood = self.judge_announcements(keys, stamps)
+        self.judge_trace(self.events("live-region"), stood)
         print(f"{self.failures} failures" if self.failures else "every check held")
         return 1 if self.failures else 0
 
