@@ -21,7 +21,9 @@ trap 'cleanup "$@"' EXIT
 
 root=$("$tools/trixie_root.sh") || { echo "FAIL: no Debian 13 root"; exit 1; }
 started=$SECONDS
-"$tools/trixie_run.sh" "$root" "$folder:/opt/turing" "$here:/src" "$work:/work:rw" -- \
-  bash /src/screen_reader_session.sh || { cat "$work/steps.txt" 2>/dev/null; exit 1; }
+# One session at a time: they share the root's Wine prefix.
+flock "$root.lock" "$tools/trixie_run.sh" "$root" "$folder:/opt/turing" "$here:/src" \
+  "$work:/work:rw" -- bash /src/screen_reader_session.sh ||
+  { cat "$work/steps.txt" 2>/dev/null; exit 1; }
 echo "the session took $((SECONDS - started)) s"
 /usr/bin/python3 "$here/judge_screen_reader.py" "$work"

@@ -96,14 +96,15 @@ class Judge:
 
     def judge_focus(self, keys, stamps):
         focus = self.events("focus")
-        tabs = [t for t, k in keys if k == "Tab" and t < stamps.get("start", float("inf"))]
-        answered = 0
-        for i, pressed in enumerate(tabs):
-            until = tabs[i + 1] if i + 1 < len(tabs) else pressed + 1.0
-            if any(pressed <= t <= until + TOLERANCE for t, _ in focus):
-                answered += 1
-        self.ok(tabs and answered == len(tabs), "a focus event for every Tab",
-                f"{answered} of {len(tabs)}")
+        start = stamps.get("start", float("inf"))
+        tabs = [t for t, k in keys if k == "Tab" and t < start]
+        # Each Tab moves to another control; a cell may tell its focus twice in a row.
+        moves = []
+        for t, p in focus:
+            if tabs and tabs[0] <= t < start and (not moves or moves[-1] != p.get("name")):
+                moves.append(p.get("name"))
+        self.ok(tabs and len(moves) == len(tabs), "a focus event for every Tab",
+                f"{len(moves)} moves for {len(tabs)} Tabs")
         said = [p.get("name") for t, p in focus if t < stamps.get("start", float("inf"))]
         for name in ["Maschine starten", "Verzögerung", "Schritte pro Zeiteinheit", "Zurücksetzen"]:
             self.ok(name in said, f'the focus reached "{name}"')
