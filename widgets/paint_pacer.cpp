@@ -1,52 +1,48 @@
 // The paint pacer.
 #include "widgets/paint_pacer.h"
 
-#include <QWidget>
-#include <algorithm>
+#include <utility>
 
 namespace widgets {
 
-TPaintPacer::TPaintPacer(QObject* parent, const QList<QWidget*>& widgets, int frame_milliseconds)
-    : QObject(parent), frame_milliseconds_(frame_milliseconds) {
-  for (QWidget* widget : widgets) widgets_.append({widget, false});
+TPaintPacer::TPaintPacer(QObject* parent, std::function<void()> write, int frame_milliseconds)
+    : QObject(parent), write_(std::move(write)), frame_milliseconds_(frame_milliseconds) {
   frame_.setSingleShot(true);
   frame_.setTimerType(Qt::PreciseTimer);
-  connect(&frame_, &QTimer::timeout, this, &TPaintPacer::PaintFrame);
+  connect(&frame_, &QTimer::timeout, this, &TPaintPacer::Write);
 }
 
 void TPaintPacer::SetPaced(bool paced) {
   if (paced == paced_) return;
+  if (!paced) Flush();
   paced_ = paced;
+  since_write_.invalidate();
+}
+
+void TPaintPacer::Changed() {
+  if (!paced_) {
+    write_();
+    return;
+  }
+  if (frame_.isActive()) return;  // the frame writes things as they then stand
+  // The first change after a quiet spell is written at once; later ones wait for the frame.
+  const qint64 since = since_write_.isValid() ? since_write_.elapsed() : frame_milliseconds_;
+  if (since >= frame_milliseconds_) {
+    Write();
+  } else {
+    frame_.start(static_cast<int>(frame_milliseconds_ - since));
+  }
+}
+
+void TPaintPacer::Flush() {
+  if (!frame_.isActive()) return;
   frame_.stop();
-  since_frame_.invalidate();
-  // Enabling updates again has each widget repaint what it shows now.
-  for (Entry& entry : widgets_) {
-    entry.changed = false;
-    entry.widget->setUpdatesEnabled(!paced);
-  }
+  Write();
 }
 
-void TPaintPacer::Changed(QWidget* widget) {
-  if (!paced_) return;
-  const auto found = std::find_if(widgets_.begin(), widgets_.end(),
-                                  [widget](const Entry& entry) { return entry.widget == widget; });
-  if (found == widgets_.end()) return;
-  found->changed = true;
-  if (frame_.isActive()) return;
-  // The first change after a quiet spell is painted at once; later ones wait for the frame.
-  const qint64 since = since_frame_.isValid() ? since_frame_.elapsed() : frame_milliseconds_;
-  frame_.start(static_cast<int>(std::max<qint64>(0, frame_milliseconds_ - since)));
-}
-
-void TPaintPacer::PaintFrame() {
-  since_frame_.start();
-  for (Entry& entry : widgets_) {
-    if (!entry.changed) continue;
-    entry.changed = false;
-    entry.widget->setUpdatesEnabled(true);
-    entry.widget->repaint();
-    entry.widget->setUpdatesEnabled(false);
-  }
+void TPaintPacer::Write() {
+  since_write_.start();
+  write_();
 }
 
 }  // namespace widgets

@@ -31,14 +31,15 @@ TRunSession::~TRunSession() {
   if (phase_ == RunPhase::Running) End(RunEnd::Close);
 }
 
-void TRunSession::Shown(QWidget* read_out) {
-  if (phase_ == RunPhase::Running) painting_.Changed(read_out);
+void TRunSession::Changed() {
+  if (phase_ == RunPhase::Running) painting_.Changed();
 }
 
 void TRunSession::Refreshed() {
   if (phase_ != RunPhase::Running) return;
   if (panel_.SinceAnnouncement() < pacing_.progress_milliseconds) return;
   if (activity_.SinceLastAction() < pacing_.quiet_milliseconds) return;
+  painting_.Flush();  // said as they stand, not as the last frame wrote them
   // Polite: after whatever the screen reader is saying, never over it.
   panel_.Announce(panel_.Text(), widgets::Politeness::Polite);
   ++progress_announcements_;
@@ -48,13 +49,14 @@ void TRunSession::End(RunEnd how) {
   assert(phase_ == RunPhase::Running && "a run ends once");
   if (phase_ != RunPhase::Running) return;
   phase_ = RunPhase::Ended;
+  // Written as the machine now stands, and from now on as they change.
+  painting_.SetPaced(false);
   const QString said = how == RunEnd::Halt ? QStringLiteral("Maschine hält. ")
                                            : QStringLiteral("Maschine gestoppt. ");
   panel_.Announce(said + panel_.Text(), widgets::Politeness::Assertive);
   // The result first; then each read-out tells its new text once, which a screen reader reads
-  // where it has the focus, and paints what it shows now.
+  // where it has the focus.
   for (QWidget* read_out : read_outs_) widgets::ReleaseUpdates(read_out);
-  painting_.SetPaced(false);
 }
 
 }  // namespace uturing

@@ -1,8 +1,8 @@
 // One run of the machine, from Start to its end, as the window presents it: while it runs the
 // read-outs (the tape box and the counters) tell assistive technology nothing of their changes
-// and paint at a screen's pace, and their text is announced every so often, though never while
-// the user is acting; its end, whichever way it comes, is announced once with the read-outs as
-// they then stand, and gives the read-outs back. Nothing else touches the holds, the pacing or
+// and are written at a screen's pace, and their text is announced every so often, though never
+// while the user is acting; its end, whichever way it comes, is announced once with the read-outs
+// as they then stand, and gives the read-outs back. Nothing else touches the holds, the pacing or
 // the run's announcements.
 #pragma once
 
@@ -50,8 +50,8 @@ class TRunSession final {
   TRunSession(const TRunSession&) = delete;
   TRunSession& operator=(const TRunSession&) = delete;
 
-  // A read-out's text changed: painted with the next frame.
-  void Shown(QWidget* read_out);
+  // The machine moved on: the read-outs are written with the next frame.
+  void Changed();
   // The read-outs were refreshed while running: announced if one is due and the user is quiet.
   void Refreshed();
   // Ends the run, once: announces how it ended with the read-outs as they stand and gives them

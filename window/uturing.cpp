@@ -81,7 +81,7 @@ void TFormMain::Loaded() {
   lblOnes = Control<widgets::TLabel>("lblOnes");
   TuringTimer = Control<widgets::TTimer>("TuringTimer");
   ReadOuts = new widgets::TReadOutPanel(this, {lblCounter, lblOnes});
-  ReadOutPainting = new widgets::TPaintPacer(this, ReadOutWidgets());
+  ReadOutPainting = new widgets::TPaintPacer(this, [this] { WriteReadOuts(); });
   UserActivity = new widgets::TUserActivity(this);
   tbDelay->SetSpokenValues({std::begin(kDelayMilliseconds), std::end(kDelayMilliseconds)},
                            QStringLiteral("ms"));
@@ -99,21 +99,24 @@ void TFormMain::FormCreate(QObject* Sender) {
 
 void TFormMain::RenderState(QObject* /*Sender*/) {
   assert(Band != nullptr && lblCounter != nullptr && lblOnes != nullptr && "the form is loaded");
+  // A running machine's read-outs are written at a screen's pace.
+  if (run_) {
+    run_->Changed();
+  } else {
+    WriteReadOuts();
+  }
+}
+
+void TFormMain::WriteReadOuts() {
   // Only what changed is written: an equal text would still repaint and tell its change.
-  const auto shown = [this](QWidget* read_out) {
-    if (run_) run_->Shown(read_out);
-  };
   const turing::TapeWindowText line = turing::TapeWindow();
   const QString tape = widgets::FromLatin1({line.data(), line.size()});
   if (Band->text() != tape) {
     Band->setText(tape);
     Band->setCursorPosition(0);  // show the line from its start, where the head is
-    shown(Band);
   }
-  const auto caption = [&shown](widgets::TLabel* label, const QString& text) {
-    if (label->text() == text) return;
-    label->SetCaption(text);
-    shown(label);
+  const auto caption = [](widgets::TLabel* label, const QString& text) {
+    if (label->text() != text) label->SetCaption(text);
   };
   caption(lblCounter, QStringLiteral("Schritte: ") +
                           QString::number(static_cast<qlonglong>(turing::StepCount)));

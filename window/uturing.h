@@ -53,7 +53,7 @@ class TFormMain final : public widgets::TForm {
   widgets::TTimer* TuringTimer = nullptr;
   // What a screen reader reads of the counters: on demand, and once when a run ends.
   widgets::TReadOutPanel* ReadOuts = nullptr;
-  // Paints the tape box and the counters at a screen's pace while the machine runs.
+  // Writes the tape box and the counters at a screen's pace while the machine runs.
   widgets::TPaintPacer* ReadOutPainting = nullptr;
   // When the user last pressed a key, clicked or moved the focus.
   widgets::TUserActivity* UserActivity = nullptr;
@@ -76,6 +76,8 @@ class TFormMain final : public widgets::TForm {
 
   // What a run changes at every refresh: the tape box and the two counters.
   QList<QWidget*> ReadOutWidgets() const;
+  // Writes them as the machine stands, each only where it changed.
+  void WriteReadOuts();
   // The stopped state: start and reset enabled, the timer off; a batch in a pause ends there.
   void StopMachine();
   // Ends the run going on, if any, with the read-outs as they stand.

@@ -46,10 +46,10 @@ class WidgetsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // A paced widget changed every millisecond paints once a frame (unpaced, Qt paints it up to
-  // 200 times a second), still shows its changes, and paints its last text as soon as pacing
-  // ends; a paced widget that did not change paints nothing.
-  void pacedWidgetsPaintAtAScreensPace() {
+  // Changes every millisecond are written once a frame while paced (unpaced, each is written
+  // as it comes), the last of them a frame later at most, and at once when pacing ends; the
+  // label paints only what was written, and a widget beside it that nothing writes never paints.
+  void pacedChangesAreWrittenAtAScreensPace() {
     QWidget window;
     auto* label = new PaintCountingLabel("0", &window);
     auto* still = new PaintCountingLabel("still", &window);
@@ -59,16 +59,24 @@ class WidgetsTest : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     constexpr int kRunMilliseconds = 600;
     constexpr int kFrameMilliseconds = 100;  // far apart, so that Qt's own pace is not mistaken
-    widgets::TPaintPacer pacer(&window, {label, still}, kFrameMilliseconds);
+    int changes = 0;
+    int writes = 0;
+    widgets::TPaintPacer pacer(
+        &window,
+        [&] {
+          ++writes;
+          label->setText(QString::number(changes));
+        },
+        kFrameMilliseconds);
     pacer.SetPaced(true);
+    QTest::qWait(20);
     label->paints = 0;
     still->paints = 0;
-    int changes = 0;
     QTimer ticks;
     ticks.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
-      label->setText(QString::number(++changes));
-      pacer.Changed(label);
+      ++changes;
+      pacer.Changed();
     });
     ticks.start(1);
     QEventLoop loop;  // not qWait, which sleeps 10 ms at a time
@@ -76,41 +84,43 @@ class WidgetsTest : public QObject {
     loop.exec();
     ticks.stop();
     QVERIFY2(changes >= kRunMilliseconds / 3, qPrintable(QString::number(changes)));
-    QVERIFY2(label->paints >= 3 && label->paints <= kRunMilliseconds / kFrameMilliseconds + 2,
-             qPrintable(QString("%1 paints for %2 changes").arg(label->paints).arg(changes)));
+    QVERIFY2(writes >= 3 && writes <= kRunMilliseconds / kFrameMilliseconds + 2,
+             qPrintable(QString("%1 writes for %2 changes").arg(writes).arg(changes)));
+    QVERIFY2(label->paints <= writes + 1, qPrintable(QString::number(label->paints)));
     QCOMPARE(still->paints, 0);
     QTRY_COMPARE(label->painted, QString::number(changes));  // the last change, a frame later
-    label->setText("last");
+    ++changes;
+    pacer.Changed();
+    QVERIFY(pacer.FramePending());
     pacer.SetPaced(false);
-    QTRY_COMPARE(label->painted, QString("last"));
-    const int before = label->paints;
-    label->setText("again");
-    QTRY_VERIFY(label->paints > before);
+    QVERIFY(!pacer.FramePending());
+    QCOMPARE(label->text(), QString::number(changes));
+    ++changes;
+    pacer.Changed();
+    QCOMPARE(label->text(), QString::number(changes));
   }
 
-  // A paced widget that changes once after a quiet spell paints at once, and between changes
-  // no frame is waiting: a slow run does not wake the window between its ticks.
-  void pacedWidgetsWaitForNothingBetweenChanges() {
-    QWidget window;
-    auto* label = new PaintCountingLabel("0", &window);
-    label->resize(100, 20);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    widgets::TPaintPacer pacer(&window, {label}, 16);
+  // A change after a quiet spell is written at once, and between changes no frame is waiting: a
+  // slow run does not wake the window between its ticks. A flush writes what a frame would.
+  void pacedChangesWaitForNothingBetweenThem() {
+    int writes = 0;
+    widgets::TPaintPacer pacer(
+        nullptr, [&] { ++writes; }, 16);
     pacer.SetPaced(true);
     QVERIFY(!pacer.FramePending());
     QTest::qWait(50);
-    label->paints = 0;
-    QTest::qWait(100);
-    QCOMPARE(label->paints, 0);
+    QCOMPARE(writes, 0);
+    pacer.Changed();
+    QCOMPARE(writes, 1);
     QVERIFY(!pacer.FramePending());
-    label->setText("1");
-    pacer.Changed(label);
-    QTRY_COMPARE_WITH_TIMEOUT(label->painted, QString("1"), 10);
+    pacer.Changed();  // within the frame: it waits for the frame
+    QCOMPARE(writes, 1);
+    QVERIFY(pacer.FramePending());
+    pacer.Flush();
+    QCOMPARE(writes, 2);
     QVERIFY(!pacer.FramePending());
-    QCOMPARE(label->paints, 1);
-    pacer.Changed(nullptr);  // not one of its widgets: nothing to paint
-    QVERIFY(!pacer.FramePending());
+    QTest::qWait(50);
+    QCOMPARE(writes, 2);
   }
 
   void reportTextAddsAFullStopByTheRule_data() {
