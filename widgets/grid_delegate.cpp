@@ -6,11 +6,25 @@
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "widgets/latin1_text.h"
 #include "widgets/string_grid.h"
 
 namespace widgets {
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+  // Relative luminance as WCAG 2 defines it, from sRGB.
+  const auto luminance = [](const QColor& c) {
+    const auto linear = [](double v) {
+      return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 GridDelegate::GridDelegate(TStringGrid& grid) : QStyledItemDelegate(&grid), grid_(grid) {}
 
@@ -29,16 +43,20 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const QRect text_rect = option.rect.adjusted(2, 2, 0, 0);
   painter->drawText(text_rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                     index.data(Qt::DisplayRole).toString());
-  // The keyboard's place: a dotted frame inside the current cell while the grid has the focus,
-  // as native grids draw it; without the focus the cell keeps only its highlight.
+  // The keyboard's place: a solid frame two pixels thick along the inside of the current cell
+  // while the grid has the focus, black or white, whichever stands out more from the cell's
+  // fill (at least 4.5 to 1 for any fill); without the focus the cell keeps only its highlight.
   if (!fixed && (option.state & QStyle::State_HasFocus) && grid_.hasFocus()) {
-    painter->setClipping(false);
-    QPen frame(selected ? palette.highlightedText().color() : palette.text().color());
-    frame.setStyle(Qt::DotLine);
-    frame.setWidth(1);
-    painter->setPen(frame);
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+    const QColor fill = selected ? palette.highlight().color() : palette.base().color();
+    const QColor frame = ContrastRatio(fill, Qt::black) >= ContrastRatio(fill, Qt::white)
+                             ? QColor(Qt::black)
+                             : QColor(Qt::white);
+    constexpr int kFrameWidth = 2;
+    const QRect r = option.rect;
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), kFrameWidth), frame);
+    painter->fillRect(QRect(r.left(), r.bottom() - kFrameWidth + 1, r.width(), kFrameWidth), frame);
+    painter->fillRect(QRect(r.left(), r.top(), kFrameWidth, r.height()), frame);
+    painter->fillRect(QRect(r.right() - kFrameWidth + 1, r.top(), kFrameWidth, r.height()), frame);
   }
   painter->restore();
 }

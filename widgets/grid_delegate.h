@@ -1,6 +1,7 @@
 // The rule grid's cell painting and cell editor.
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -9,6 +10,9 @@ class QLineEdit;
 namespace widgets {
 
 class TStringGrid;
+
+// The contrast ratio of two colours, from 1 to 21, as WCAG 2 measures it.
+double ContrastRatio(const QColor& a, const QColor& b);
 
 // Paints cells the classic way and runs the cell editor: every change goes to the store at
 // once, Escape keeps the editor open, and the keys that leave the editor act like the grid's.

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "tests/window/form_fixture.h"
+#include "widgets/grid_delegate.h"
 
 class GridEditingTest : public QObject {
   Q_OBJECT
@@ -163,6 +164,29 @@ class GridEditingTest : public QObject {
     QCOMPARE(FormFixture::Focus(), f_->Tafel);
     QCOMPARE(picture(1, 2), focused);
     QVERIFY2(focused != unfocused, "the focus does not show in the current cell");
+    // The focus is a frame along the cell's inside, two pixels thick all round, each of its
+    // pixels standing out 3 to 1 or more from what is there without the focus.
+    QStringList faint;
+    const int w = focused.width();
+    const int h = focused.height();
+    const auto check = [&](int x, int y) {
+      const double ratio =
+          widgets::ContrastRatio(focused.pixelColor(x, y), unfocused.pixelColor(x, y));
+      if (ratio < 3.0) faint << QString("(%1, %2) at %3:1").arg(x).arg(y).arg(ratio, 0, 'f', 2);
+    };
+    for (int d = 0; d < 2; ++d) {
+      for (int x = 0; x < w; ++x) {
+        check(x, d);
+        check(x, h - 1 - d);
+      }
+      for (int y = 0; y < h; ++y) {
+        check(d, y);
+        check(w - 1 - d, y);
+      }
+    }
+    QVERIFY2(faint.isEmpty(), qPrintable(QString("%1 of the frame's pixels faint, the first %2")
+                                             .arg(faint.size())
+                                             .arg(faint.value(0))));
     // Marked without the focus too: (2, 2) is not current and holds a rule as long.
     FormFixture::Key(Qt::Key_Backtab);
     QVERIFY(unfocused.pixelColor(unfocused.width() - 4, unfocused.height() / 2) !=
