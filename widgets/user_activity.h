@@ -18,8 +18,6 @@ class TUserActivity final : public QObject, public QAbstractNativeEventFilter {
 
   // Milliseconds since the user last acted (since the watcher was made, before any action).
   qint64 SinceLastAction() const { return since_action_.elapsed(); }
-  // Counts as an action now; for what acts for the user without a key or a focus change.
-  void Acted() { since_action_.restart(); }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
 
@@ -27,6 +25,8 @@ class TUserActivity final : public QObject, public QAbstractNativeEventFilter {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void Acted() { since_action_.restart(); }
+
   QElapsedTimer since_action_;
 };
 

@@ -42,7 +42,6 @@ void TRunSession::Refreshed() {
   painting_.Flush();  // said as they stand, not as the last frame wrote them
   // Polite: after whatever the screen reader is saying, never over it.
   panel_.Announce(panel_.Text(), widgets::Politeness::Polite);
-  ++progress_announcements_;
 }
 
 void TRunSession::End(RunEnd how) {

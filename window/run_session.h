@@ -58,9 +58,6 @@ class TRunSession final {
   // back to assistive technology and to painting.
   void End(RunEnd how);
 
-  RunPhase Phase() const { return phase_; }
-  int ProgressAnnouncements() const { return progress_announcements_; }
-
  private:
   widgets::TReadOutPanel& panel_;
   widgets::TPaintPacer& painting_;
@@ -68,7 +65,6 @@ class TRunSession final {
   const widgets::TUserActivity& activity_;
   RunPacing pacing_;
   RunPhase phase_ = RunPhase::Running;
-  int progress_announcements_ = 0;
 };
 
 }  // namespace uturing
