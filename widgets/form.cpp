@@ -13,6 +13,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/button.h"
 #include "widgets/edit.h"
+#include "widgets/frame_extents.h"
 #include "widgets/label.h"
 #include "widgets/string_grid.h"
 #include "widgets/timer.h"
@@ -31,6 +32,9 @@ constexpr int kMostCorrections = 8;
 // frame from the window manager's notices, and under load one can come too late for any move
 // to follow it.
 constexpr int kPlaceCheckMilliseconds[] = {250, 750, 1500};
+// How long the window manager may take to say what frame it will draw: a round trip or two
+// where it answers at all, and a busy machine may slow it.
+constexpr std::chrono::milliseconds kFrameAnswerWait{300};
 
 QString Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -228,6 +232,7 @@ QMargins TForm::FrameMargins() const {
                                     geometry().top() - frameGeometry().top(),
                                     frameGeometry().right() - geometry().right(),
                                     frameGeometry().bottom() - geometry().bottom());
+  if (margins.isNull() && announced_frame_) margins = *announced_frame_;
   const auto sane = [](int m) { return std::clamp(m, 0, 256); };
   return {sane(margins.left()), sane(margins.top()), sane(margins.right()), sane(margins.bottom())};
 }
@@ -252,7 +257,11 @@ QPoint TForm::FramePosition() const {
 bool TForm::Centre() {
   const QPoint target = CentredFramePosition();
   if (FramePosition() == target) return false;
-  move(target);  // move() places the frame
+  // move() places the frame by the frame Qt knows of (none before the window is mapped); the
+  // client area goes inside the frame this window's manager said it would draw.
+  const QPoint known_frame = geometry().topLeft() - pos();
+  const QMargins frame = FrameMargins();
+  move(target + QPoint(frame.left(), frame.top()) - known_frame);
   return true;
 }
 
@@ -289,9 +298,15 @@ void TForm::showEvent(QShowEvent* event) {
   // window manager frames it (see event()).
   placement_ = Placement::Placing;
   placing_.start();
+  // Asked while the window is not yet mapped: the window manager then frames it where it stays.
+  announced_frame_ = AskFrameExtents(this, kFrameAnswerWait);
   Centre();
-  placing_checks_ = 0;
-  place_check_.start(kPlaceCheckMilliseconds[0]);
+  if (announced_frame_) {
+    placement_ = Placement::Placed;
+  } else {
+    placing_checks_ = 0;
+    place_check_.start(kPlaceCheckMilliseconds[0]);
+  }
   if (active_control_ != nullptr) active_control_->setFocus(Qt::ActiveWindowFocusReason);
 }
 

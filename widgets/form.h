@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -48,8 +49,8 @@ class TForm : public QWidget {
   static const TNotifyEvent& Handler(const HandlerTable& handlers, std::string_view name);
   QObject* Create(const ControlDescription& control);
   void Bind(const ControlDescription& control, QObject* object, const TNotifyEvent& handler);
-  // The frame around the client area, as the window manager gave it so far (none before it
-  // framed the window, or without a window manager).
+  // The frame around the client area, as the window manager gave it so far, or as it said
+  // beforehand it would (none without a window manager).
   QMargins FrameMargins() const;
   // The frame's top-left corner: where it stands, and where it goes for the window's outer
   // rectangle to stand centred on the primary screen, by the fixed client size.
@@ -63,12 +64,17 @@ class TForm : public QWidget {
   // `ask_again` asks the window system once more where Qt believes it centred already.
   void Place(bool ask_again);
 
-  // Placing the window when it is first shown. It is placed by its frame until the window
-  // manager has framed it and it stands where it was asked to; then placing ends for good, so
-  // that every later move (the user's drag) is left alone.
+  // Placing the window when it is first shown. Where the window manager says beforehand what
+  // frame it will draw, the window is placed by that frame once, before it is mapped, and
+  // placing ends there: it appears where it stays, and every move from its first frame on (a
+  // drag, the keyboard, another program) is the user's. Elsewhere it is placed by its frame
+  // until the window manager has framed it and it stands where it was asked to; then placing
+  // ends for good.
   enum class Placement { NotShown, Placing, Placed };
 
   std::vector<std::pair<std::string, QObject*>> controls_;
+  // The frame the window manager said it would draw, asked before the window was first shown.
+  std::optional<QMargins> announced_frame_;
   QWidget* active_control_ = nullptr;
   Placement placement_ = Placement::NotShown;
   QElapsedTimer placing_;  // since the window was first shown

@@ -8,7 +8,6 @@
 # With KEEP_DIR the session's files are left there. Needs root (sudo when not root).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-tools=$here/../../tools/windows
 folder=$(cd "$1" && pwd)
 work=$(mktemp -d)
 cleanup() {
@@ -19,11 +18,8 @@ cleanup() {
 }
 trap 'cleanup "$@"' EXIT
 
-root=$("$tools/trixie_root.sh") || { echo "FAIL: no Debian 13 root"; exit 1; }
 started=$SECONDS
-# One session at a time: they share the root's Wine prefix.
-flock "$root.lock" "$tools/trixie_run.sh" "$root" "$folder:/opt/turing" "$here:/src" \
-  "$work:/work:rw" -- bash /src/screen_reader_session.sh ||
+bash "$here/wine10_session.sh" screen_reader_session.sh "$folder" "$work" ||
   { cat "$work/steps.txt" 2>/dev/null; exit 1; }
 echo "the session took $((SECONDS - started)) s"
 /usr/bin/python3 "$here/judge_screen_reader.py" "$work"
