@@ -117,6 +117,8 @@ bash tests/windows/check_installer.sh build/windows/packages/Turing-Maschine-*-s
 # in a Debian 13 root of its own (made once, then reused from the cache).
 echo "== Windows: what a screen reader gets, under Wine 10 =="
 bash tests/windows/check_screen_reader.sh build/windows/packages/Turing-Maschine
+# And the end of a Windows session after a full-speed run, there too.
+bash tests/windows/check_session_end.sh build/windows/packages/Turing-Maschine
 wineserver -k || true
 echo "the Windows part took $((SECONDS - windows_started)) s"
 check_source_tree_clean
