@@ -150,6 +150,12 @@ class ReadOutPixelsTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!f_->TuringTimer->Enabled() && !f_->InBatch(), 10000);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("\n")));
     QVERIFY2(looks >= 3, qPrintable(QString::number(looks)));
+    // Once stopped, the read-outs show where the machine stands, its last steps too.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCOMPARE(f_->lblCounter->text(),
+             "Schritte: " + QString::number(static_cast<qlonglong>(turing::StepCount)));
+    QCOMPARE(f_->lblOnes->text(), "Anzahl '1': " + QString::number(turing::CountOnes()));
+    QCOMPARE(OnScreen(f_->lblCounter), AsHeld(f_->lblCounter));
   }
 
  private:

@@ -12,8 +12,7 @@
 # Exits non-zero only when the session itself could not run.
 set -u
 work=/work
-title="Turing-Maschine: Fleißiger Biber"
-export WINEPREFIX=/root/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+source /src/wine10_setup.sh
 step() { echo "$(date +%s.%N) $*" >>"$work/steps.txt"; }
 fail() {
   step "failed: $*"
@@ -21,28 +20,10 @@ fail() {
   exit 1
 }
 
-x86_64-w64-mingw32-g++-posix -std=c++17 -O1 -Wall -Wextra -Werror -static /src/uia_client.cpp \
-  -o "$work/uia_client.exe" -lole32 -loleaut32 -luuid -lshell32 || fail "the client did not build"
-
-# A display of its own, on the first free number.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "no display"
-export DISPLAY=":$(head -n 1 "$work/display")"
-# One Wine server for the session; a new prefix the first time.
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
-wineserver -p
-wine cmd /c exit >/dev/null 2>&1
-
+wine10_setup || fail "no client, display or Wine server"
 WINEDEBUG=+uiautomation wine /opt/turing/turing-maschine.exe 2>"$work/trace.txt" &
 program=$!
-window=""
-for _ in $(seq 300); do
-  window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window captioned \"$title\""
+find_window || fail "no window captioned \"$title\""
 step "shown"
 sleep 1
 client() { wine "$work/uia_client.exe" "$@"; }

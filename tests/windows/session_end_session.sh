@@ -6,25 +6,12 @@
 # program end, or "killed" where it had not ended 5 s after the session did; STEPS the step
 # counter as our UI Automation client read it just before the session ended.
 set -u
-title="Turing-Maschine: Fleißiger Biber"
-export WINEPREFIX=/root/wineprefix WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
-x86_64-w64-mingw32-g++-posix -std=c++17 -O1 -static /src/uia_client.cpp -o /work/uia_client.exe \
-  -lole32 -loleaut32 -luuid -lshell32 || exit 1
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>/work/display 2>/dev/null &
-for _ in $(seq 100); do [ -s /work/display ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 /work/display)"
-[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
-wineserver -p
-wine cmd /c exit >/dev/null 2>&1
+source /src/wine10_setup.sh
+wine10_setup || exit 1
 for launch in $(seq 10); do
   wine /opt/turing/turing-maschine.exe >/dev/null 2>&1 &
   program=$!
-  window=""
-  for _ in $(seq 300); do
-    window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  find_window || exit 1
   sleep 0.5
   xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
   sleep 0.3
