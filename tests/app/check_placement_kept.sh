@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window never moves itself once it is on screen, and keeps every move it did not ask for:
 # under a real window manager (openbox on Xvfb), idle and with every core busy,
-# - 20 launches: the frame stands, the moment the window is first seen, where it stands 5 s on;
+# - 20 launches, their windows open side by side: each frame stands, the moment its window is
+#   first seen, where it stands 5 s on;
 # - moves by another program (xdotool windowmove) at 0.1, 0.2, 0.5 and 1 s after the window
 #   appears, a drag of the title bar at the same moments, and a move by the window manager's
 #   keyboard binding early on: each kept 4 s later.
@@ -78,18 +79,29 @@ fail() {
   failures=$((failures + 1))
 }
 
+# The launches overlap: each window stays open while the next ones start, and all are looked at
+# again 5 s after the last appeared (at least 5 s after each appeared).
 stays() {
-  local how=$1 i kept=0 first last
+  local how=$1 i kept=0 pids=() windows=() firsts=() last
   for i in $(seq "$launches"); do
-    launch || { fail "launch $i ($how): no window"; continue; }
-    first=$(frame "$window")
-    sleep 5
-    last=$(frame "$window")
-    if near "$first" "$last" 1; then kept=$((kept + 1)); else
-      fail "launch $i ($how): first seen at $first, 5 s later at $last"
+    if launch; then
+      pids+=("$pid")
+      windows+=("$window")
+      firsts+=("$(frame "$window")")
+    else
+      fail "launch $i ($how): no window"
     fi
-    finish
+    pid=""
   done
+  sleep 5
+  for i in "${!windows[@]}"; do
+    last=$(frame "${windows[$i]}")
+    if near "${firsts[$i]}" "$last" 1; then kept=$((kept + 1)); else
+      fail "launch $((i + 1)) ($how): first seen at ${firsts[$i]}, 5 s later at $last"
+    fi
+  done
+  kill "${pids[@]}" 2>/dev/null
+  wait "${pids[@]}" 2>/dev/null
   echo "$how: the frame stayed where it first showed in $kept of $launches launches"
 }
 
