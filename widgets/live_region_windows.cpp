@@ -27,6 +27,7 @@ constexpr PROPERTYID kNameProperty = 30005;
 constexpr PROPERTYID kControlTypeProperty = 30003;
 constexpr PROPERTYID kAutomationIdProperty = 30011;
 constexpr PROPERTYID kIsKeyboardFocusableProperty = 30009;
+constexpr PROPERTYID kIsEnabledProperty = 30010;
 constexpr PROPERTYID kIsOffscreenProperty = 30022;
 constexpr PROPERTYID kLiveSettingProperty = 30135;
 constexpr EVENTID kLiveRegionChangedEvent = 20024;
@@ -149,7 +150,10 @@ class LiveRegionProvider final : public IRawElementProviderSimple {
         *out = String(L"Ansage");
         break;
       case kIsKeyboardFocusableProperty:
-        *out = Bool(false);
+        *out = Bool(false);  // Qt's window keeps the focus; the region is only read
+        break;
+      case kIsEnabledProperty:
+        *out = Bool(true);
         break;
       case kIsOffscreenProperty:
         // Over the read-outs, though its window covers no pixel of them.
@@ -275,8 +279,8 @@ void TLiveRegion::Follow() {
       return;
     }
     HWND parent = reinterpret_cast<HWND>(form->winId());
-    HWND window = CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0,
-                                  0, 0, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window = CreateWindowExW(0, kWindowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) return;
     // No pixel of the form is its: the form paints on, and the pointer passes through.
     SetWindowRgn(window, CreateRectRgn(0, 0, 0, 0), FALSE);
