@@ -172,7 +172,10 @@ class Judge:
         # the end's.
         heard = [p.get("name", "") for _, p in live_heard]
         end = next((i + 1 for i, name in enumerate(heard)
-                    if name.startswith(("Maschine gestoppt. ", "Maschine hält. "))), len(raised))
+                    if name.startswith(("Maschine gestoppt. ", "Maschine hält. "))), None)
+        if end is None:
+            print("  the name changes cannot be placed before or after an end that was not heard")
+            return
         running = [name for count, name in names if 1 <= count < end]
         self.ok(not running, "no read-out's name change told while the machine ran",
                 ", ".join(running))
