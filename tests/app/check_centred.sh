@@ -50,12 +50,6 @@ place() {
     "$(((screen_width - width - left - right) / 2)),$(((screen_height - height - top - bottom) / 2))"
 }
 
-# Whether two places "x,y" lie within TOLERANCE pixels of each other (the slack unless given).
-near() {
-  local dx=$((${1%,*} - ${2%,*})) dy=$((${1#*,} - ${2#*,})) tolerance=${3:-$slack}
-  [ ${dx#-} -le "$tolerance" ] && [ ${dy#-} -le "$tolerance" ]
-}
-
 failures=0
 launch_all() {
   local how=$1 i
@@ -70,7 +64,7 @@ launch_all() {
     local deadline=$((SECONDS + 6)) now=""
     while [ -n "$window" ] && [ $SECONDS -lt $deadline ]; do
       now=$(place "$window")
-      if [ -n "$now" ] && near "${now% *}" "${now#* }"; then
+      if [ -n "$now" ] && near "${now% *}" "${now#* }" "$slack"; then
         sleep 0.3
         [ "$(place "$window")" = "$now" ] && { found=$now; break; }
       fi

@@ -50,10 +50,6 @@ client() {
   xwininfo -id "$1" 2>/dev/null |
     awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x "," y}'
 }
-near() {
-  local dx=$((${1%,*} - ${2%,*})) dy=$((${1#*,} - ${2#*,}))
-  [ ${dx#-} -le "$3" ] && [ ${dy#-} -le "$3" ]
-}
 # Starts the program; sets $pid and $window once the window is on screen (mapped and framed).
 launch() {
   "$program" >/dev/null 2>&1 &

@@ -24,3 +24,9 @@ find_window() {
   done
   echo "$window"
 }
+
+# near A B TOLERANCE: whether two places "x,y" lie within TOLERANCE pixels of each other.
+near() {
+  local dx=$((${1%,*} - ${2%,*})) dy=$((${1#*,} - ${2#*,}))
+  [ ${dx#-} -le "$3" ] && [ ${dy#-} -le "$3" ]
+}

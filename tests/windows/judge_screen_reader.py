@@ -19,7 +19,7 @@ READ_OUTS = re.compile(r"^Schritte: (\d+), Anzahl '1': (\d+)$")
 LIVE_POLITE, LIVE_ASSERTIVE = 1, 2
 QUIET_SECONDS = 2.0  # a periodic read-out waits this long after the user's last key
 TOLERANCE = 0.25  # between a key's stamp and the program's seeing it, and the event's arrival
-TEXT_CONTROL, BUTTON_CONTROL, DATA_ITEM = 50020, 50000, 50029
+TEXT_CONTROL = 50020
 
 PROPERTY = re.compile(r'(\w+)=("(?:[^"\\]|\\.)*"|\S+)')
 
