@@ -1,8 +1,12 @@
 // Records the chooser's decisions on the corpus's machines, each run cold in one batch with the
 // steady clock, as the lines the replay test reads (tests/core/data/chooser_decisions.txt).
 // Usage: turing_record_choices NAME... runs the machines of these names, in this order; each
-// machine's lines follow a line "machine NAME".
+// machine's lines follow a line "machine NAME". TURING_RECORD_STEPS runs each that many steps
+// instead, in batches of 2^30 (to see the chooser at a user's horizon; not for the replay).
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "core/engine/path_chooser.h"
 #include "core/machine_state.h"
 #include "core/step_engine.h"
+#include "core/turing_error.h"
 #include "tests/support/chooser_trace.h"
 
 namespace {
@@ -56,7 +61,22 @@ int main(int argc, char** argv) {
     turing::ResetMachine();
     turing::StepEngine engine;
     engine.SetChooserTrace(&recorder);
-    (void)engine.Run(rules, machine.steps);
+    const char* const steps = std::getenv("TURING_RECORD_STEPS");
+    if (steps == nullptr) {
+      (void)engine.Run(rules, machine.steps);
+    } else {
+      const auto total = static_cast<std::int64_t>(std::atof(steps));
+      try {
+        while (turing::StepCount < total) {
+          const turing::RunResult r =
+              engine.Run(rules, static_cast<std::int32_t>(
+                                    std::min<std::int64_t>(1 << 30, total - turing::StepCount)));
+          if (r.halted) break;
+        }
+      } catch (const turing::TuringError&) {
+        std::printf("the tape's end\n");
+      }
+    }
     recorder.PrintAndForget();
   }
   return 0;

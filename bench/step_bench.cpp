@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/corpus.h"
+#include "bench/corpus_kinds.h"
 #include "bench/run_to_halt.h"
 #include "core/cell_table.h"
 #include "core/exact_step.h"
@@ -26,6 +27,10 @@
 #include "tests/support/known_machines.h"
 
 namespace {
+
+using bench::Geomean;
+using bench::KindOf;
+using bench::Wanted;
 
 const known::Machine* const kMachines[] = {&known::kDefault, &known::kChampion, &known::kCounter};
 
@@ -192,12 +197,6 @@ std::string WhereTheStepsWent(const turing::EngineStats& stats, std::int64_t ste
   return where + "c:" + std::to_string(percent(stats.compiled_steps + stats.exact_steps)) + "%";
 }
 
-double Geomean(const std::vector<double>& values) {
-  double log_sum = 0;
-  for (const double v : values) log_sum += std::log(v);
-  return std::exp(log_sum / static_cast<double>(values.size()));
-}
-
 // The median, geomean, p10 and minimum of some factors, printed and kept as counters.
 void Summarise(benchmark::State& state, const char* what, std::vector<double> factors) {
   std::sort(factors.begin(), factors.end());
@@ -212,17 +211,6 @@ void Summarise(benchmark::State& state, const char* what, std::vector<double> fa
   state.counters[prefix + "min"] = factors.front();
   std::printf("%s median %.1fx, geomean %.1fx, p10 %.1fx, min %.1fx over %zu machines\n", what,
               at(0.5), geomean, at(0.1), factors.front(), factors.size());
-}
-
-// The kind of machine a corpus machine is judged with, from its name: a change that lifts the
-// median and drops one kind is a loss.
-std::string_view KindOf(std::string_view name) {
-  if (name.starts_with("counter")) return "counters";
-  if (name.starts_with("period")) return "bouncers";
-  if (name.starts_with("only")) return "one size pays";
-  if (name.starts_with("no size")) return "no size pays";
-  if (name.starts_with("sparse")) return "sparse";
-  return "others";  // the default program, the champion, irregular tapes
 }
 
 // What one corpus machine gave: the engine's factor against the bare loop, its best fixed
@@ -263,13 +251,6 @@ void PrintKinds(const std::vector<CorpusResult>& results) {
                 kind.data(), engine.size(), Geomean(engine), Geomean(fixed), Geomean(ratios),
                 *std::min_element(ratios.begin(), ratios.end()), below_half, unsteady);
   }
-}
-
-// Whether the corpus benchmark runs this machine: all of them, or those whose name contains
-// the text in TURING_CORPUS_MACHINES, so that a change can be judged on one kind quickly.
-bool Wanted(std::string_view name) {
-  const char* const only = std::getenv("TURING_CORPUS_MACHINES");
-  return only == nullptr || name.find(only) != std::string_view::npos;
 }
 
 // A machine's steps in the corpus benchmark: its own, or those in TURING_CORPUS_STEPS for all
