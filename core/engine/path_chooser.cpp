@@ -222,7 +222,6 @@ void PathChooser::Use(const CompiledRules& rules) {
     remembered_used_[slot] = true;
   }
   known_ = true;
-  wants_period_ = false;
   for (std::size_t i = 0; i < kRemembered; ++i) {
     if (!remembered_used_[i] || !(remembered_[i].rules == rules)) continue;
     // A rule set seen before runs its chosen size at once (or opens again, if it never got
@@ -275,6 +274,7 @@ PathChooser::Cost PathChooser::ChosenCost() const {
 
 void PathChooser::Choose(int size) {
   now_.chosen = size;
+  now_.from_opening = false;
   now_.recent_count = 0;
   now_.by_length = {};
   now_.ran_at = {};
@@ -302,7 +302,7 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling fil
       now_.run_stretch = kTuning.first_run_stretch;
       now_.asked_at_ns = now_.elapsed_ns;
       now_.opening = OpeningWindowsOf(steps, filling);
-      wants_period_ = true;
+      now_.wants_period = true;
       event.decision = ChooserDecision::kOpened;
       break;
     case ChooserPhase::kRunning:
@@ -364,14 +364,10 @@ void PathChooser::Run(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event
   if (now_.longest_class >= kTuning.trial_length_class) StartTrial();
 }
 
-bool PathChooser::FromOpening() const {
-  return now_.period == 0 && now_.chosen == SizeAfterOpening(now_.opening);
-}
-
 bool PathChooser::Dear() const {
   return now_.chosen != kNoBlocks &&
-         ChosenCost().AtLeastPs(FromOpening() ? kTuning.opening_dear_step_ps
-                                              : kTuning.dear_step_ps);
+         ChosenCost().AtLeastPs(now_.from_opening ? kTuning.opening_dear_step_ps
+                                                  : kTuning.dear_step_ps);
 }
 
 std::uint64_t PathChooser::TrialShare() const {
@@ -383,7 +379,7 @@ std::uint64_t PathChooser::TrialShare() const {
 bool PathChooser::StartTrial() {
   const auto open = [&](int size) { return size != now_.chosen && Candidate(size); };
   const Cost chosen = ChosenCost();
-  const bool from_opening = FromOpening();
+  const bool from_opening = now_.from_opening;
   const bool dear = Dear();
   const std::uint64_t share = now_.elapsed_ns / TrialShare();
   const std::uint64_t left = share - std::min(share, now_.trial_ns);
@@ -467,7 +463,7 @@ bool PathChooser::StartTrial() {
   // The tape may show a period by now, or another one; asked once the time has doubled.
   if (now_.elapsed_ns >= 2 * now_.asked_at_ns) {
     now_.asked_at_ns = now_.elapsed_ns;
-    wants_period_ = true;
+    now_.wants_period = true;
   }
   return true;
 }
@@ -558,7 +554,7 @@ void PathChooser::EndTrial(ChooserDecision decision, std::uint64_t wait_factor, 
 }
 
 void PathChooser::SetTapePeriod(int period) {
-  wants_period_ = false;
+  now_.wants_period = false;
   now_.period = period;
   const bool chosen_cut = !Candidate(now_.chosen);
   if (chosen_cut) Choose(BlockSizeForPeriod(period));
@@ -566,13 +562,13 @@ void PathChooser::SetTapePeriod(int period) {
   const bool after_opening = now_.phase == ChooserPhase::kRunning && now_.longest_class < 0;
   if (after_opening && period == 0 && SizeAfterOpening(now_.opening) != 0) {
     Choose(SizeAfterOpening(now_.opening));
+    now_.from_opening = true;
   }
   if (now_.phase == ChooserPhase::kTrial && (chosen_cut || !Candidate(now_.challenger))) {
     // The trial had not begun: another candidate takes it, if one is due and the chosen size
     // has a cost to beat.
     now_.phase = ChooserPhase::kRunning;
     if (now_.longest_class >= kTuning.trial_length_class) StartTrial();
-    wants_period_ = false;
   }
   ChooserEvent event;
   event.decision = ChooserDecision::kPeriod;

@@ -50,7 +50,7 @@ enum class ChooserDecision : std::uint8_t {
   kSwitched,   // the challenger's memo held its windows and it ran cheaper: it is chosen
   kLost,       // the challenger's memo held its windows, and it was not cheaper
   kDropped,    // the challenger was far behind while hardly filling its memo
-  kUnsettled,  // the challenger's time ran out while its memo was still filling
+  kUnsettled,  // no verdict: its time ran out first, or its memo was still filling at its length
   kPeriod,     // the tape's period was answered (no stretch)
 };
 
@@ -87,7 +87,8 @@ class PathChooser {
   };
 
   // Every candidate but none, in the order untried ones get their trial: after the opening 8,
-  // the large sizes that counters need, then the others, the smallest last. No blocks comes
+  // the large sizes that counters need, then the middle and small ones, 8 itself last (where
+  // the tape's period or a counter's opening put another size first). No blocks comes
   // before them all unless the chosen size plainly pays: its trial is one short stretch, and it
   // wins where no size pays.
   static constexpr std::array<int, kMaxBlockSize - kMinBlockSize + 1> kTrialOrder{
@@ -105,11 +106,12 @@ class PathChooser {
   // stretch: after the opening stretch, and before a trial once the time on the rules has
   // doubled since it last asked. On a tape of period 2 or more only the multiples of the period
   // (and no blocks) are candidates, as the other sizes cut the repeating pattern apart; the
-  // chosen size, if it is none of them, gives way to the multiple nearest 12. A tape without a
+  // chosen size, if it is none of them, gives way to the smallest multiple from 8 up. A tape
+  // without a
   // period whose opening showed long windows (a counter's) runs the size for them from then on:
   // 13, 12 where they took every step of the opening, 10 where one outlasted it, 7 where one
   // did not end within its limit.
-  bool WantsTapePeriod() const { return wants_period_; }
+  bool WantsTapePeriod() const { return known_ && now_.wants_period; }
   void SetTapePeriod(int period);
 
   void SetTrace(ChooserTrace* trace) { trace_ = trace; }
@@ -118,7 +120,8 @@ class PathChooser {
   void Reset();
 
   std::uint64_t Trials() const { return trials_; }
-  int Chosen() const { return now_.chosen; }
+  // The size the chooser runs on the current rules; kNoBlocks before it has any.
+  int Chosen() const { return known_ ? now_.chosen : kNoBlocks; }
   ChooserPhase Phase() const { return now_.phase; }
 
  private:
@@ -162,6 +165,11 @@ class PathChooser {
     int chosen = 8;
     int period = 0;  // the tape's period as last answered
     OpeningWindows opening = OpeningWindows::kShort;
+    // The chosen size is the one a counter's opening chose, not yet given way.
+    bool from_opening = false;
+    // The tape's period is wanted before the next stretch: kept with the rule set, so that rules
+    // changed away and back still ask it.
+    bool wants_period = false;
     std::uint64_t elapsed_ns = 0;    // all stretches'
     std::uint64_t trial_ns = 0;      // all trials'
     std::uint64_t asked_at_ns = 0;   // elapsed_ns when the period was last asked
@@ -192,8 +200,6 @@ class PathChooser {
   int JudgedClass() const;
   void Run(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event);
   void Judge(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
-  // The chosen size is the one a counter's opening chose.
-  bool FromOpening() const;
   // The chosen size costs enough a step that a better one is likely: trials come sooner.
   bool Dear() const;
   // Trials take at most the time on the rules divided by this.
@@ -206,7 +212,6 @@ class PathChooser {
 
   RuleSetChoice now_;
   bool known_ = false;  // now_ holds rules
-  bool wants_period_ = false;
   std::uint64_t trials_ = 0;
   ChooserTrace* trace_ = nullptr;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "chooser_decisions.h"
 #include "core/engine/path_chooser.h"
+#include "tests/core/chooser_decisions.h"
 #include "tests/support/chooser_trace.h"
 
 namespace turing::engine {

@@ -195,8 +195,11 @@ TEST(EnginePaths, FillingTheMemoIsCountedAndAResetEngineIsAFreshOne) {
   EXPECT_GT(first.simulated_steps, 0U);
   EXPECT_LT(first.simulated_steps, first.block_steps);
   StepEngine reused;
+  // Before its first batch, and after a reset, the engine has chosen no size yet.
+  EXPECT_EQ(reused.Stats().chosen_block_size, EngineOptions::kNoBlocks);
   run(reused);
   reused.Reset();
+  EXPECT_EQ(reused.Stats().chosen_block_size, EngineOptions::kNoBlocks);
   const EngineStats again = run(reused);
   EXPECT_EQ(again.trials, first.trials);
   EXPECT_EQ(again.chosen_block_size, first.chosen_block_size);

@@ -40,7 +40,7 @@ class TrialTime final : public ChooserTrace {
     if (trial) ns += e.ns;
     if (trial && e.decision != ChooserDecision::kTrialOn) ++trials_of[Slot(e.block_size)];
     // The most the trials ever took beyond their share, at any point of the run.
-    if (trial && ns > all / 8) over = std::max(over, ns - all / 8);
+    if (trial && ns > all / 16) over = std::max(over, ns - all / 16);
   }
   std::uint64_t ns = 0;
   std::uint64_t all = 0;
@@ -225,7 +225,7 @@ TEST(PathChooserTest, GivesASizeWithLongWindowsTheTrialsToFillItsMemo) {
   EXPECT_GE(d.LateShare(16), 0.9);
 }
 
-// Trials take at most their share of the time (an eighth), but for the stretch that passes it,
+// Trials take at most their share of the time (a sixteenth), but for the stretch that passes it,
 // at every point of a run; a size far behind waits sixteen times as long as the time so far
 // before it is tried again.
 TEST(PathChooserTest, TrialsKeepToTheirShareAndSizesFarBehindWait) {
@@ -237,7 +237,7 @@ TEST(PathChooserTest, TrialsKeepToTheirShareAndSizesFarBehindWait) {
   chooser.SetTrace(&time);
   chooser.Use(RulesNamed(1));
   DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 34);
-  EXPECT_LE(time.ns, time.all / 8 + time.all / 100);
+  EXPECT_LE(time.ns, time.all / 16 + time.all / 100);
   // The largest overshoot is one trial stretch of 2^12 steps at the dearest size and one at
   // the slowest: 8 µs and 20 µs here.
   EXPECT_LE(time.over, 30'000U);
@@ -462,6 +462,22 @@ TEST(PathChooserTest, RulesChangedBackInAnyPhaseGoOn) {
     EXPECT_GT(next.steps, 0U);
     EXPECT_GE(next.most, next.steps);
   }
+}
+
+// The tape's period, wanted after the opening, is still wanted when the rules come back before
+// it was answered; a chooser without rules chooses nothing.
+TEST(PathChooserTest, RulesChangedBackRightAfterTheOpeningStillAskTheTapesPeriod) {
+  PathChooser chooser;
+  EXPECT_EQ(chooser.Chosen(), kNoBlocks);
+  EXPECT_FALSE(chooser.WantsTapePeriod());
+  chooser.Use(RulesNamed(1));
+  const PathChooser::Stretch opening = chooser.Next();
+  chooser.Account(opening.steps, 20'000);
+  ASSERT_TRUE(chooser.WantsTapePeriod());
+  chooser.Use(RulesNamed(2));
+  EXPECT_FALSE(chooser.WantsTapePeriod()) << "the new rules have not opened yet";
+  chooser.Use(RulesNamed(1));
+  EXPECT_TRUE(chooser.WantsTapePeriod());
 }
 
 TEST(PathChooserTest, OnAPeriodicTapeTriesOnlyMultiplesOfThePeriod) {
