@@ -12,7 +12,7 @@ namespace turing::engine {
 namespace {
 
 // Every value the policy is tuned by, with the reason for it. Measured on the corpus benchmark
-// by kind of machine; the README lists what was tried.
+// by kind of machine (`BM_Corpus`, `BM_UserHorizon`).
 struct Tuning {
   // The opening size and stretch: 8 is the fastest size on most bouncers and sparse tapes and
   // fits tapes of period 2 and 4; 4,096 steps write enough of the tape near the head for the
