@@ -2,6 +2,7 @@
 // from the environment, and the geomean.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
@@ -25,6 +26,16 @@ inline std::string_view KindOf(std::string_view name) {
 inline bool Wanted(std::string_view name) {
   const char* const only = std::getenv("TURING_CORPUS_MACHINES");
   return only == nullptr || name.find(only) != std::string_view::npos;
+}
+
+// The kinds among some results (each with a `kind`), in the order they first come.
+template <typename Result>
+std::vector<std::string_view> KindsOf(const std::vector<Result>& results) {
+  std::vector<std::string_view> kinds;
+  for (const Result& r : results) {
+    if (std::find(kinds.begin(), kinds.end(), r.kind) == kinds.end()) kinds.push_back(r.kind);
+  }
+  return kinds;
 }
 
 inline double Geomean(const std::vector<double>& values) {

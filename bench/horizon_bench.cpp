@@ -134,12 +134,11 @@ void BM_UserHorizon(benchmark::State& state) {
       while (reached > 0 && best[0][reached - 1] == kNever) --reached;
       if (reached == 0) continue;
       // Four more rounds of the chooser and the two best fixed choices, interleaved.
-      std::array<std::size_t, 2> top{1, 2};
       std::vector<std::size_t> by_time(order);
       std::sort(by_time.begin(), by_time.end(), [&](std::size_t a, std::size_t b) {
         return best[a][reached - 1] < best[b][reached - 1];
       });
-      top = {by_time[0], by_time[1]};
+      const std::array<std::size_t, 2> top{by_time[0], by_time[1]};
       for (int round = 1; round < kRounds; ++round) {
         run(0, kNever);
         for (const std::size_t c : top) run(c, kNever);
@@ -175,10 +174,7 @@ void BM_UserHorizon(benchmark::State& state) {
   // Per kind and horizon: machines, the geomean and least of the chooser against the best fixed
   // size, those under 0.7; and the machines whose five runs spread over 1.5 times while the best
   // fixed size's did not.
-  std::vector<std::string_view> kinds;
-  for (const MachineResult& r : results) {
-    if (std::find(kinds.begin(), kinds.end(), r.kind) == kinds.end()) kinds.push_back(r.kind);
-  }
+  const std::vector<std::string_view> kinds = bench::KindsOf(results);
   std::printf("%-14s %-6s %4s %7s %6s %5s %5s %9s\n", "kind", "steps", "n", "geomean", "least",
               "<0.5", "<0.7", "unsteady");
   for (const std::string_view kind : kinds) {

@@ -227,10 +227,7 @@ struct CorpusResult {
 // geomean and the least of their ratios, the machines below half their best fixed choice, and
 // those whose five cold runs spread more than 1.5 times while their best fixed choice's did not.
 void PrintKinds(const std::vector<CorpusResult>& results) {
-  std::vector<std::string_view> kinds;
-  for (const CorpusResult& r : results) {
-    if (std::find(kinds.begin(), kinds.end(), r.kind) == kinds.end()) kinds.push_back(r.kind);
-  }
+  const std::vector<std::string_view> kinds = bench::KindsOf(results);
   std::printf("%-14s %4s %8s %8s %6s %6s %6s %9s\n", "kind", "n", "engine", "fixed", "ratio",
               "least", "<0.5", "unsteady");
   for (const std::string_view kind : kinds) {
