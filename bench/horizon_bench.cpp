@@ -167,6 +167,20 @@ void BM_UserHorizon(benchmark::State& state) {
                              : 0;
       }
       std::printf("   end %d, spread %.2f (fixed %.2f)\n", chosen, r.spread, r.fixed_spread);
+      if (std::getenv("TURING_HORIZON_SIZES") != nullptr) {
+        // Every choice's time to each horizon, in microseconds ("-" where it was cut off).
+        for (std::size_t h = 0; h < reached; ++h) {
+          std::printf("  %.0e:", static_cast<double>(kHorizons[h]));
+          for (std::size_t c = 0; c < kChoices; ++c) {
+            if (best[c][h] == kNever) {
+              std::printf(" -");
+            } else {
+              std::printf(" %.0f", best[c][h] * 1e6);
+            }
+          }
+          std::printf("\n");
+        }
+      }
       std::fflush(stdout);
       results.push_back(r);
     }
