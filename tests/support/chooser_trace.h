@@ -20,7 +20,7 @@ using turing::engine::ChooserDecision;
 using turing::engine::ChooserEvent;
 
 inline constexpr std::array<std::string_view, 8> kNames{
-    "opened", "ran", "trial_on", "switched", "lost", "dropped", "unsettled", "period"};
+    "opened", "ran", "trial_on", "beside", "switched", "lost", "unsettled", "period"};
 
 inline std::string_view NameOf(ChooserDecision d) { return kNames[static_cast<std::size_t>(d)]; }
 
