@@ -351,26 +351,30 @@ bool PathChooser::StartTrial() {
   if (pick == 0) return false;
   const std::uint64_t share = now_.elapsed_ns / TrialShare();
   const std::uint64_t left = share - std::min(share, now_.trial_ns);
-  // The pairs run at the longest length from 2^16 up to the chosen size's own for which the
-  // share holds the trial's stretches at the chosen size's cost, and besides them what the
-  // opening took: what a size costs while its memo is empty.
+  // What the share holds beside what the opening took (what a size costs while its memo is
+  // empty): so many stretches of this length at the chosen size's cost.
   const Cost chosen = ChosenCost();
-  const auto fits = [&](std::uint64_t length) {
-    return static_cast<double>(kTuning.trial_stretches) * static_cast<double>(length) *
+  const auto holds = [&](std::uint64_t stretches, std::uint64_t length) {
+    return static_cast<double>(stretches) * static_cast<double>(length) *
                static_cast<double>(chosen.ns) <=
            static_cast<double>(left - std::min(left, now_.opening_ns)) *
                static_cast<double>(chosen.steps);
   };
-  // The trial begins once the share holds what the opening took; its pairs are at least 2^16.
-  if (left < now_.opening_ns) return false;
-  std::uint64_t pair = kTuning.judged_steps;
-  while (2 * pair <= now_.run_stretch && fits(2 * pair)) pair *= 2;
+  // The trial begins once the share holds what the opening took (a memo as empty as the
+  // challenger's) and its first stretch at the chosen size's cost; its pairs are at least 2^16.
   const SizeRecord& r = now_.sizes[Slot(pick)];
+  const std::uint64_t first =
+      r.resumes ? std::min(r.resume_stretch, now_.run_stretch) : kTuning.first_stretch;
+  if (!holds(1, first)) return false;
+  // The pairs run at the longest length from 2^16 up to the chosen size's own for which the
+  // share holds the trial's stretches.
+  std::uint64_t pair = kTuning.judged_steps;
+  while (2 * pair <= now_.run_stretch && holds(kTuning.trial_stretches, 2 * pair)) pair *= 2;
   now_.phase = ChooserPhase::kTrial;
   now_.trial = Trial{};
   now_.trial.challenger = pick;
   now_.trial.pair_stretch = pair;
-  now_.trial.stretch = r.resumes ? std::min(r.resume_stretch, pair) : kTuning.first_stretch;
+  now_.trial.stretch = std::min(first, pair);
   now_.trial.left_ns = left;
   // The tape may show a period by now, or another one; asked once the time has doubled.
   if (now_.elapsed_ns >= 2 * now_.asked_at_ns) {
@@ -413,21 +417,25 @@ void PathChooser::Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling f
   }
   if (steps >= t.pair_stretch) t.stretch_at_pair = true;
   // The next stretch: twice as long, or as long as this one ran where a window ran on past its
-  // end (so that windows are not cut at its limit again), up to the pairs' length; while the
-  // share holds anything (a stretch filling the memo costs more than the next will). A trial
-  // out of its share goes on later from there.
+  // end (so that windows are not cut at its limit again), up to the pairs' length; if the share
+  // still pays for it, at this one's cost a step where its memo held its windows, else at this
+  // one's whole time (the windows it filled, which the next fills no more of). A trial out of
+  // its share goes on later from there.
   t.stretch = std::min(std::max<std::uint64_t>(2 * t.stretch, steps), t.pair_stretch);
-  if (t.left_ns == 0) EndTrial(ChooserDecision::kUnsettled, event);
+  const double next_ns = settled ? static_cast<double>(cost.ns) * static_cast<double>(t.stretch) /
+                                       static_cast<double>(std::max<std::uint32_t>(steps, 1))
+                                 : static_cast<double>(cost.ns);
+  if (static_cast<double>(t.left_ns) < next_ns) EndTrial(ChooserDecision::kUnsettled, event);
 }
 
 void PathChooser::Beside(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event) {
   Trial& t = now_.trial;
   t.chosen_turn = false;
   event.decision = ChooserDecision::kBeside;
+  // Not one of the chosen size's costs that trials are set against: those are taken at its own
+  // stretches' length, at which a shorter one costs more a step where the machine's sweeps
+  // outgrow it.
   const Cost cost{std::max<std::uint64_t>(ns, 1), steps};
-  now_.recent[1] = now_.recent[0];
-  now_.recent[0] = cost;
-  now_.recent_count = std::min<std::uint32_t>(now_.recent_count + 1, 2);
   // A pair counts only where both stretches ran most of their length (a batch's end cuts them).
   const std::uint64_t least = t.pair_stretch / 2;
   if (steps >= least && t.challenger_cost.steps >= least) {

@@ -35,17 +35,30 @@ class TrialTime final : public ChooserTrace {
   void Record(const ChooserEvent& e) override {
     if (e.decision == ChooserDecision::kPeriod) return;
     all += e.ns;
-    const bool trial =
-        e.decision != ChooserDecision::kRan && e.decision != ChooserDecision::kOpened;
+    // A challenger's stretch is of another size than the one chosen before it; the chosen size's
+    // stretches beside it in a trial are not the trial's.
+    const bool trial = e.block_size != chosen_before;
+    chosen_before = e.chosen;
     if (trial) ns += e.ns;
     if (trial && e.decision != ChooserDecision::kTrialOn) ++trials_of[Slot(e.block_size)];
+    if (e.decision == ChooserDecision::kOpened) chosen_before = e.chosen;
     // The most the trials ever took beyond their share, at any point of the run.
     if (trial && ns > all / 16) over = std::max(over, ns - all / 16);
   }
+  int chosen_before = 8;
   std::uint64_t ns = 0;
   std::uint64_t all = 0;
   std::uint64_t over = 0;
   std::array<std::uint64_t, 17> trials_of{};  // trials by size
+};
+
+// Every decision but the period's answers, in order.
+class Decisions final : public ChooserTrace {
+ public:
+  void Record(const ChooserEvent& e) override {
+    if (e.decision != ChooserDecision::kPeriod) events.push_back(e);
+  }
+  std::vector<ChooserEvent> events;
 };
 
 struct Drive {
@@ -225,35 +238,30 @@ TEST(PathChooserTest, GivesASizeWithLongWindowsTheTrialsToFillItsMemo) {
   EXPECT_GE(d.LateShare(16), 0.9);
 }
 
-// Trials take at most their share of the time (a sixteenth), but for the stretch that passes it,
-// at every point of a run; a size far behind waits sixteen times as long as the time so far
-// before it is tried again.
+// Trials keep to their share of the time (a thirty-second where the chosen size is cheap) over a
+// run, overshooting it only by the stretches a size far behind runs before its cost is judged at
+// 2^16 steps; such a size is tried again only once the time has grown four times.
 TEST(PathChooserTest, TrialsKeepToTheirShareAndSizesFarBehindWait) {
   auto ns = AllAt(0.1);
   ns[8] = 0.01;
-  ns[2] = 2.0;  // far behind, with short windows
+  ns[2] = 2.0;  // 200 times dearer than 8, with short windows
   TrialTime time;
   PathChooser chooser;
   chooser.SetTrace(&time);
   chooser.Use(RulesNamed(1));
   DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 34);
-  EXPECT_LE(time.ns, time.all / 16 + time.all / 100);
-  // The largest overshoot is one trial stretch of 2^12 steps at the dearest size and one at
-  // the slowest: 8 µs and 20 µs here.
-  EXPECT_LE(time.over, 30'000U);
-  // About 2^34 steps at 0.01 ns take 170 ms: 2 is tried once, then at 16 times that time, and
-  // does not get there again.
-  EXPECT_LE(time.trials_of[2], 2U);
+  EXPECT_LE(time.ns, time.all / 32 + time.all / 100);
+  // 2's stretches of 2^12 to 2^16 steps and the second at 2^16: 0.4 ms at 2 ns a step.
+  EXPECT_LE(time.over, 400'000U);
+  // About 2^34 steps at 0.01 ns take 170 ms; 2's first trial comes after 2.5 ms.
+  EXPECT_LE(time.trials_of[2], 4U);
   EXPECT_EQ(chooser.Chosen(), 8);
 }
 
-// Where the chosen size costs 60 ps a step or more (a counter's at blocks of 8), trials take
-// a quarter of the time and begin with 8 µs free, the largest size first: here 16 is chosen
-// within 4 million steps, which at 8 take 0.6 ms, before a sixteenth of the time would have paid
-// for a trial. Where no blocks is chosen, however dear its steps, trials keep to a sixteenth.
-// Its cost is the same at every length, and the first trial comes once a quarter of the time
-// holds 8 µs, after 8's stretch of 2^17 steps, though the share does not yet pay for what 8
-// took up to the judged length.
+// Where the chosen size costs 15 ps a step or more on a tape without a period (a counter's at
+// blocks of 8), the largest size gets the first trial, once 8 has run a stretch of 2^16 steps
+// to be judged by; here 16 is far ahead and is chosen at once. Once no blocks is chosen, however
+// dear its steps, trials keep to the least share.
 TEST(PathChooserTest, ADearChosenSizeHasItsTrialsSoonerAndTheLargestFirst) {
   auto ns = AllAt(0.3);
   ns[8] = 0.15;
@@ -266,32 +274,21 @@ TEST(PathChooserTest, ADearChosenSizeHasItsTrialsSoonerAndTheLargestFirst) {
       std::find_if(d.first_sizes.begin(), d.first_sizes.end(), [](int size) { return size != 8; });
   ASSERT_NE(first_other, d.first_sizes.end());
   EXPECT_EQ(*first_other, 16);
-  // The opening, then 2^12 to 2^17 steps.
-  EXPECT_EQ(first_other - d.first_sizes.begin(), 7);
+  // The opening, then 2^12 to 2^16 steps.
+  EXPECT_EQ(first_other - d.first_sizes.begin(), 6);
 
-  TrialTime time;
   PathChooser none_chosen;
-  none_chosen.SetTrace(&time);
   none_chosen.Use(RulesNamed(2));
-  DriveChooser(none_chosen, Flat(AllAt(8)), std::uint64_t{1} << 26);
+  const Drive plain = DriveChooser(none_chosen, Flat(AllAt(8)), std::uint64_t{1} << 26);
   EXPECT_EQ(none_chosen.Chosen(), kNoBlocks);
-  EXPECT_LE(time.ns, time.all / 16 + time.all / 50);
+  EXPECT_GE(plain.LateShare(kNoBlocks), 0.9);
 }
 
-// Every decision but the period's answers, in order.
-class Decisions final : public ChooserTrace {
- public:
-  void Record(const ChooserEvent& e) override {
-    if (e.decision != ChooserDecision::kPeriod) events.push_back(e);
-  }
-  std::vector<ChooserEvent> events;
-};
-
-// Where the chosen size costs 0.3 ns a step or more (8 on a machine where only 12 pays), blocks
-// hardly pay: a trial that ends lost is followed at once by the next, with no
-// stretch of the chosen size between them; 16 comes first only on a tape without a period (a
-// counter's), else 12; and a trial's first stretch, whose windows are all new and cost 3 ns a
-// step here, goes on to the next while any time is left.
+// Where the chosen size costs 60 ps a step or more on a tape without a period (8 on a machine
+// where only 12 pays), 16 comes first and no blocks next; a trial that ends with a verdict is
+// followed at once by the next, with no stretch of the chosen size between them; and 12, whose
+// first stretch fills its memo at 3 ns a step, goes on while the share holds that stretch's
+// time, and wins at once where it runs 100 times faster.
 TEST(PathChooserTest, AVeryDearSizesTrialsFollowOneAnother) {
   for (const int period : {0, 1}) {
     SCOPED_TRACE(period);
@@ -308,28 +305,25 @@ TEST(PathChooserTest, AVeryDearSizesTrialsFollowOneAnother) {
     DriveChooser(chooser, cost, std::uint64_t{1} << 22, TapePeriod{period});
     EXPECT_EQ(chooser.Chosen(), 12);
     const auto& e = trace.events;
-    // No blocks first, as 8 costs over 0.2 ns a step; then at once the next size.
-    const auto ended = std::find_if(e.begin(), e.end(), [](const ChooserEvent& x) {
+    std::vector<int> challengers;
+    for (const ChooserEvent& x : e) {
+      if (x.decision == ChooserDecision::kTrialOn && x.block_size != 8 &&
+          std::find(challengers.begin(), challengers.end(), x.block_size) == challengers.end()) {
+        challengers.push_back(x.block_size);
+      }
+    }
+    EXPECT_EQ(challengers, (std::vector<int>{16, kNoBlocks, 12}));
+    const auto lost = std::find_if(e.begin(), e.end(), [](const ChooserEvent& x) {
       return x.decision == ChooserDecision::kLost;
     });
-    ASSERT_NE(ended, e.end());
-    ASSERT_NE(ended + 1, e.end());
-    EXPECT_EQ(ended->block_size, kNoBlocks);
-    EXPECT_EQ((ended + 1)->block_size, period == 0 ? 16 : 12);
-    const auto twelve =
-        std::find_if(e.begin(), e.end(), [](const ChooserEvent& x) { return x.block_size == 12; });
-    ASSERT_NE(twelve, e.end());
-    EXPECT_EQ(twelve->decision, ChooserDecision::kTrialOn);
-    // 16's trial runs out of its time: the chosen size follows, as the next trial would be as
-    // short of it.
-    if (period != 0) continue;
-    const auto unsettled = std::find_if(e.begin(), e.end(), [](const ChooserEvent& x) {
-      return x.decision == ChooserDecision::kUnsettled;
+    ASSERT_NE(lost, e.end());
+    ASSERT_NE(lost + 1, e.end());
+    EXPECT_EQ((lost + 1)->block_size, 12);
+    const auto won = std::find_if(e.begin(), e.end(), [](const ChooserEvent& x) {
+      return x.decision == ChooserDecision::kSwitched;
     });
-    ASSERT_NE(unsettled, e.end());
-    ASSERT_NE(unsettled + 1, e.end());
-    EXPECT_EQ(unsettled->block_size, 16);
-    EXPECT_EQ((unsettled + 1)->block_size, 8);
+    ASSERT_NE(won, e.end());
+    EXPECT_EQ(won->block_size, 12);  // its own stretch, not a pair's second
   }
 }
 
@@ -384,26 +378,78 @@ TEST(PathChooserTest, ACountersOpeningChoosesTheSizeForItsWindowsAtOnce) {
   }
 }
 
-// A size chosen at the opening for a counter's windows is dear from 8 ps a step: at 10 ps,
-// where 12 costs 2, its trials come within 2^24 steps, in the usual order, and 12 is chosen; the
-// same costs after a short opening, at 8, are not dear, and no trial comes.
-TEST(PathChooserTest, ASizeTheOpeningChoseIsDearSooner) {
-  for (const bool long_opening : {true, false}) {
-    SCOPED_TRACE(long_opening);
-    const int opened_to = long_opening ? 13 : 8;
-    auto ns = AllAt(0.3);
-    ns[Slot(opened_to)] = 0.01;
-    ns[12] = 0.002;
-    const FillingProfile filling = [&](int size, std::uint64_t at, std::uint64_t) {
-      return long_opening && size == 8 && at == 0 ? MemoFilling{3000, 8} : MemoFilling{};
+// A size chosen at the opening for a counter's windows is judged like any other: where 12 is five
+// times cheaper than the 13 the opening chose, a trial of 12 (the first in the usual order, as
+// 13 is cheap) has it chosen within 2^24 steps, and 16, dearer, never runs.
+TEST(PathChooserTest, ASizeTheOpeningChoseGivesWayToACheaperOne) {
+  auto ns = AllAt(0.3);
+  ns[13] = 0.01;
+  ns[12] = 0.002;
+  const FillingProfile filling = [&](int size, std::uint64_t at, std::uint64_t) {
+    return size == 8 && at == 0 ? MemoFilling{3000, 8} : MemoFilling{};
+  };
+  PathChooser chooser;
+  chooser.Use(RulesNamed(1));
+  const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 24, {}, filling);
+  EXPECT_EQ(chooser.Chosen(), 12);
+  EXPECT_EQ(d.first_sizes[1], 13);
+  EXPECT_EQ(d.steps_at[16], 0U);
+}
+
+// What any good policy keeps, whatever its tuning: a challenger cheaper at the same moment wins
+// within its share, though not far ahead (so by pairs of stretches); and a cost that falls over
+// the run for every size alike (a bouncer's sweeps growing) never makes the right size lose to
+// one measured later.
+TEST(PathChooserTest, ACheaperSizeWinsAndDriftAloneMakesTheRightSizeLoseNothing) {
+  const struct {
+    const char* name;
+    double ratio;  // 12's cost against 8's, at the same moment
+    int right;
+  } cases[] = {{"12 cheaper by a third", 0.67, 12}, {"12 dearer by a third", 1.33, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CostProfile drifting = [&](int size, std::uint64_t total, std::uint64_t,
+                                     std::uint64_t) {
+      // Every size's cost falls twentyfold over the run, at each moment alike.
+      const double drift = 1.0 / (1.0 + static_cast<double>(total) / 1e8);
+      const double base = size == 12 ? 0.02 * c.ratio : size == 8 ? 0.02 : 0.1;
+      return (size == kNoBlocks ? 5.0 : base) * drift;
     };
+    TrialTime time;
     PathChooser chooser;
+    chooser.SetTrace(&time);
     chooser.Use(RulesNamed(1));
-    const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 24, {}, filling);
-    EXPECT_EQ(chooser.Chosen(), long_opening ? 12 : 8);
-    EXPECT_EQ(d.steps_at[12] == 0, !long_opening);
-    // The usual order, not the largest size first.
-    EXPECT_EQ(d.steps_at[16], 0U);
+    const Drive d = DriveChooser(chooser, drifting, std::uint64_t{1} << 31);
+    EXPECT_EQ(chooser.Chosen(), c.right);
+    EXPECT_GE(d.LateShare(c.right), 0.9);
+    EXPECT_LE(time.ns, time.all / 8);
+  }
+}
+
+// One stall of the clock, in any one stretch, changes no verdict: the chooser ends on the same
+// size and runs it as long, whichever stretch the stall fell in.
+TEST(PathChooserTest, OneStallOfTheClockChangesNoVerdict) {
+  for (const auto& [twelve, right] : {std::pair{0.012, 12}, std::pair{0.024, 8}}) {
+    SCOPED_TRACE(right);
+    auto ns = AllAt(0.1);
+    ns[8] = 0.02;
+    ns[12] = twelve;  // cheaper or dearer, but not far: pairs decide
+    const CostProfile cost = Flat(ns);
+    for (std::size_t stalled = 1; stalled < 60; ++stalled) {
+      SCOPED_TRACE(stalled);
+      std::size_t n = 0;
+      const CostProfile with_stall = [&](int size, std::uint64_t total, std::uint64_t at,
+                                         std::uint64_t stretch) {
+        // 100 µs on top of the stretch's time.
+        const double extra = n++ == stalled ? 1e5 / static_cast<double>(stretch) : 0.0;
+        return cost(size, total, at, stretch) + extra;
+      };
+      PathChooser chooser;
+      chooser.Use(RulesNamed(1));
+      const Drive d = DriveChooser(chooser, with_stall, std::uint64_t{1} << 30);
+      EXPECT_EQ(chooser.Chosen(), right);
+      EXPECT_GE(d.LateShare(right), 0.9);
+    }
   }
 }
 
