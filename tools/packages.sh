@@ -12,9 +12,10 @@ turing_packages_run=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-dej
 turing_packages_quick=("${turing_packages_run[@]}" libgtest-dev libbenchmark-dev
   qt6-base-private-dev)
 
-# Every Linux test adds the tools of the format, tidy, install, package and screen-reader checks
-# (debootstrap also makes the Debian 13 root of the Windows screen reader check).
-turing_packages_build=("${turing_packages_quick[@]}" clang clang-format clang-tidy
+# Every Linux test adds the tools of the format, tidy, fuzz coverage, install, package and
+# screen-reader checks (debootstrap also makes the Debian 13 root of the Windows screen reader
+# check).
+turing_packages_build=("${turing_packages_quick[@]}" clang clang-format clang-tidy llvm
   desktop-file-utils appstream dpkg-dev man-db lintian debootstrap
   orca xvfb xdotool dbus-daemon at-spi2-core openbox x11-utils)
 

@@ -3,7 +3,8 @@
 # (which also builds the benchmark, without running it, and runs the install, package and
 # screen reader checks) and once under AddressSanitizer and UndefinedBehaviorSanitizer; checks
 # the format and clang-tidy on our sources; then runs the engine's fuzz target for 30 seconds
-# where clang has libFuzzer; then builds the Windows program (and, once, the Qt it needs) and
+# and the chooser's for 20, and checks the chooser's line coverage under fuzzing, where clang
+# has libFuzzer; then builds the Windows program (and, once, the Qt it needs) and
 # runs its tests under Wine, and what a Windows screen reader gets of it under Wine 10 in a
 # Debian 13 root. Warnings in our code are errors.
 #
@@ -77,7 +78,7 @@ cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs" -LE timing
 ctest --preset asan -L timing
 
-# The engine's fuzz target, briefly, where clang's libFuzzer is at hand.
+# The fuzz targets, briefly, where clang's libFuzzer is at hand.
 echo "== libFuzzer: fast engine against the plain one =="
 probe_dir=$(mktemp -d)
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
@@ -87,6 +88,9 @@ if command -v clang++ >/dev/null &&
   cmake --preset fuzz
   cmake --build --preset fuzz -j "$jobs"
   ./build/fuzz/tests/fuzz/engine_fuzz -seed=1 -max_total_time=30 -print_final_stats=1
+  echo "== libFuzzer: the chooser under scripted costs, and its line coverage =="
+  ./build/fuzz/tests/fuzz/chooser_fuzz -seed=1 -max_total_time=20 -print_final_stats=1
+  bash tools/fuzz_coverage.sh 20
 else
   echo "clang's libFuzzer is not at hand; the fuzz target is skipped"
 fi

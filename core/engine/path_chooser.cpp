@@ -41,9 +41,10 @@ struct Tuning {
   std::uint64_t share_ps = 120;
   // On a tape without a period, where the share is 1/8 or more (the chosen size costs 15 ps a
   // step or more, twice what a good size costs a bouncer or a sparse tape at 2*10^7 steps), the
-  // largest size gets the first trial: a counter at 8 whose carries larger blocks take in fewer windows runs 4 to 15 times
-  // faster at 16. Where it is at its most, no blocks next: a tape no size pays on costs every
-  // size 120 to 300 ps a step, and runs 1.5 to 3 times faster without blocks.
+  // largest size gets the first trial: a counter at 8 whose carries larger blocks take in fewer
+  // windows runs 4 to 15 times faster at 16. Where it is at its most, no blocks next: a tape no
+  // size pays on costs every size 120 to 300 ps a step, and runs 1.5 to 3 times faster without
+  // blocks.
   std::uint64_t dear_share = 8;
   // A trial begins when its share holds four stretches of the pairs' length at the chosen
   // size's cost (what finding its windows and two pairs take where the challenger is as fast)

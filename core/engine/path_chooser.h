@@ -4,9 +4,9 @@
 // the challenger, once its memo holds its windows, and the chosen size run stretches of the same
 // length one after the other, so that both are measured at the same moment of the machine's
 // life, on the same tape; the cheaper of each pair wins it, and two pairs decide, so that one
-// stall of the clock decides nothing. Its inputs are explicit (the rules, the steps each stretch made, the
-// time it took and what filling the memo took of it, the tape's period when asked), so that
-// tests can drive it with scripted costs and replay a trace of its decisions; the engine does
+// stall of the clock decides nothing. Its inputs are explicit (the rules, the steps each stretch
+// made, the time it took and what filling the memo took of it, the tape's period when asked), so
+// that tests can drive it with scripted costs and replay a trace of its decisions; the engine does
 // the timing.
 #pragma once
 
@@ -163,9 +163,9 @@ class PathChooser {
     CompiledRules rules{};
     ChooserPhase phase = ChooserPhase::kOpening;
     int chosen = 8;
-    int period = 0;            // the tape's period as last answered
-    int period_size = 0;       // the multiple a later period made the next challenger, or 0
-    int opening_size = 0;      // the size a counter's opening chose, until the period is known
+    int period = 0;        // the tape's period as last answered
+    int period_size = 0;   // the multiple a later period made the next challenger, or 0
+    int opening_size = 0;  // the size a counter's opening chose, until the period is known
     bool wants_period = false;
     std::uint64_t elapsed_ns = 0;    // all stretches'
     std::uint64_t opening_ns = 0;    // the opening's, at an empty memo

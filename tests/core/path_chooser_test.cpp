@@ -408,8 +408,7 @@ TEST(PathChooserTest, ACheaperSizeWinsAndDriftAloneMakesTheRightSizeLoseNothing)
   } cases[] = {{"12 cheaper by a third", 0.67, 12}, {"12 dearer by a third", 1.33, 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const CostProfile drifting = [&](int size, std::uint64_t total, std::uint64_t,
-                                     std::uint64_t) {
+    const CostProfile drifting = [&](int size, std::uint64_t total, std::uint64_t, std::uint64_t) {
       // Every size's cost falls twentyfold over the run, at each moment alike.
       const double drift = 1.0 / (1.0 + static_cast<double>(total) / 1e8);
       const double base = size == 12 ? 0.02 * c.ratio : size == 8 ? 0.02 : 0.1;
