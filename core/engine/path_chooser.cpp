@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::uint64_t kPsPerNs = 1000;
 constexpr std::uint64_t kEighths = 8;
+// The longest stretch: four times it (a challenger's bound) fits the 32-bit step count.
+constexpr std::uint64_t kLongest = std::uint64_t{1} << 30;
 
 // Every value the policy is tuned by, with the reason for it; the design note gives each one's
 // effect by kind of machine.
@@ -25,10 +27,13 @@ struct Tuning {
   // An opening's or a challenger's window may run on to four times the stretch's steps: a
   // window cut short is not remembered, but one too long to pay must not cost a trial much.
   std::uint64_t overrun = 4;
-  // Stretches start at 2^12 steps and double up to 2^24: long enough that reading the clock
-  // costs little beside them, short enough that a trial comes when it is due.
+  // The chosen size's stretches start at 2^12 steps and double up to the judged length, and on
+  // while one takes under an eighth of the time on the rules (up to 2^30, where four times a
+  // stretch fits the step count): each stretch's end and the next one's start cost a microsecond
+  // or two on a wide tape, and so stretches stay few, while a trial comes at most an eighth of
+  // the time late.
   std::uint64_t first_stretch = 1U << 12;
-  std::uint64_t longest_stretch = 1U << 24;
+  std::uint64_t stretch_part = 8;
   // Trials begin once the chosen size has run a stretch of 2^16 steps, and their pairs are at
   // least that long: a bouncer's shorter stretches hold only part of a sweep.
   std::uint64_t judged_steps = 1U << 16;
@@ -240,11 +245,23 @@ std::uint64_t PathChooser::TrialShare() const {
   const Cost c = ChosenCost();
   const double share = static_cast<double>(kTuning.share_ps) * static_cast<double>(c.steps) /
                        (static_cast<double>(kPsPerNs) * static_cast<double>(c.ns));
-  return static_cast<std::uint64_t>(std::clamp(share, static_cast<double>(kTuning.most_share),
-                                               static_cast<double>(kTuning.least_share)));
+  const auto divisor = static_cast<std::uint64_t>(std::clamp(
+      share, static_cast<double>(kTuning.most_share), static_cast<double>(kTuning.least_share)));
+  // A counter opening's guess, not yet measured against its neighbours, gets at least a dear
+  // size's share however cheap it is: a neighbour may run twice as fast.
+  return UntriedNeighbour() != 0 ? std::min(divisor, kTuning.dear_share) : divisor;
+}
+
+int PathChooser::UntriedNeighbour() const {
+  if (!now_.guessed) return 0;
+  for (const int k : {now_.chosen + 1, now_.chosen - 1}) {
+    if (k >= kMinBlockSize && k <= kMaxBlockSize && now_.sizes[Slot(k)].trials == 0) return k;
+  }
+  return 0;
 }
 
 void PathChooser::Choose(int size, std::uint64_t stretch) {
+  now_.guessed = false;
   now_.chosen = size;
   now_.recent_count = 0;
   now_.run_stretch = stretch;
@@ -279,7 +296,7 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling fil
       break;
     case ChooserPhase::kTrial:
       if (now_.trial.chosen_turn) {
-        Beside(steps, ns, event);
+        Beside(steps, ns, filling, event);
       } else {
         Challenge(steps, ns, filling, event);
       }
@@ -296,7 +313,9 @@ void PathChooser::Run(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event
     now_.recent[0] = {std::max<std::uint64_t>(ns, 1), steps};
     now_.recent_count = std::min<std::uint32_t>(now_.recent_count + 1, 2);
   }
-  now_.run_stretch = std::min(2 * now_.run_stretch, kTuning.longest_stretch);
+  if (kTuning.stretch_part * ns < now_.elapsed_ns || 2 * now_.run_stretch <= kTuning.judged_steps) {
+    now_.run_stretch = std::min(2 * now_.run_stretch, kLongest);
+  }
   StartTrial();
 }
 
@@ -320,6 +339,9 @@ int PathChooser::PickChallenger() const {
   // may, else last.
   const auto untried = [&](int size) { return open(size) && sizes[Slot(size)].trials == 0; };
   if (untried(kNoBlocks) && ChosenCost().AtLeastPs(kTuning.plain_step_floor_ps)) return kNoBlocks;
+  // A counter opening's guess: its neighbours first, the larger first (where the guess is off,
+  // it is off by one size, and a larger block halves a counter's windows).
+  if (const int k = UntriedNeighbour(); k != 0 && open(k)) return k;
   if (BlockSizeForPeriod(now_.period) == 0 && TrialShare() <= kTuning.dear_share) {
     for (int k = kMaxBlockSize; k > now_.chosen; --k) {
       if (open(k)) {
@@ -413,6 +435,7 @@ void PathChooser::Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling f
   // does not settle at this length is what the size costs): the chosen size runs beside it.
   if (steps >= t.pair_stretch && (settled || t.stretch_at_pair)) {
     t.challenger_cost = cost;
+    t.challenger_settled = settled;
     t.chosen_turn = true;
     return;
   }
@@ -429,7 +452,8 @@ void PathChooser::Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling f
   if (static_cast<double>(t.left_ns) < next_ns) EndTrial(ChooserDecision::kUnsettled, event);
 }
 
-void PathChooser::Beside(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event) {
+void PathChooser::Beside(std::uint32_t steps, std::uint64_t ns, MemoFilling filling,
+                         ChooserEvent& event) {
   Trial& t = now_.trial;
   t.chosen_turn = false;
   event.decision = ChooserDecision::kBeside;
@@ -437,9 +461,12 @@ void PathChooser::Beside(std::uint32_t steps, std::uint64_t ns, ChooserEvent& ev
   // stretches' length, at which a shorter one costs more a step where the machine's sweeps
   // outgrow it.
   const Cost cost{std::max<std::uint64_t>(ns, 1), steps};
-  // A pair counts only where both stretches ran most of their length (a batch's end cuts them).
+  // A pair counts only where both stretches ran most of their length (a batch's end cuts them),
+  // and not where the challenger's memo filled while the chosen size's did not: it met windows
+  // the chosen size had learnt before.
   const std::uint64_t least = t.pair_stretch / 2;
-  if (steps >= least && t.challenger_cost.steps >= least) {
+  const bool like = t.challenger_settled || kTuning.settled * filling.steps > steps;
+  if (steps >= least && t.challenger_cost.steps >= least && like) {
     if (t.challenger_cost.Under(cost, kTuning.switch_eighths)) {
       ++t.wins;
     } else {
@@ -504,6 +531,7 @@ void PathChooser::SetTapePeriod(int period) {
       now_.phase == ChooserPhase::kRunning) {
     Choose(now_.opening_size, kTuning.first_stretch);
     now_.opening_size = 0;
+    now_.guessed = true;
   }
   if (now_.phase == ChooserPhase::kTrial && now_.trial.spent_ns == 0) {
     // The trial had not begun: it is chosen again with what the period says.

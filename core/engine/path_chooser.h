@@ -147,15 +147,16 @@ class PathChooser {
   // chosen size of the same length, and each pair is won by the cheaper one.
   struct Trial {
     int challenger = kNoBlocks;
-    std::uint64_t stretch = 0;       // the challenger's next stretch
-    std::uint64_t pair_stretch = 0;  // the length the pairs run at
-    std::uint64_t left_ns = 0;       // what the challenger's stretches may still take
-    std::uint64_t spent_ns = 0;      // what they took so far
-    bool chosen_turn = false;        // the chosen size runs the second stretch of a pair
-    bool stretch_at_pair = false;    // the challenger has run a stretch of the pairs' length
-    Cost challenger_cost;            // the challenger's stretch of the pair being run
-    std::uint32_t wins = 0;          // pairs the challenger won
-    std::uint32_t losses = 0;        // pairs it lost, or its stretches far behind
+    std::uint64_t stretch = 0;        // the challenger's next stretch
+    std::uint64_t pair_stretch = 0;   // the length the pairs run at
+    std::uint64_t left_ns = 0;        // what the challenger's stretches may still take
+    std::uint64_t spent_ns = 0;       // what they took so far
+    bool chosen_turn = false;         // the chosen size runs the second stretch of a pair
+    bool stretch_at_pair = false;     // the challenger has run a stretch of the pairs' length
+    Cost challenger_cost;             // the challenger's stretch of the pair being run
+    bool challenger_settled = false;  // its memo held that stretch's windows
+    std::uint32_t wins = 0;           // pairs the challenger won
+    std::uint32_t losses = 0;         // pairs it lost, or its stretches far behind
   };
 
   // Everything the chooser knows of one rule set; a new rule set starts from a fresh one.
@@ -166,6 +167,7 @@ class PathChooser {
     int period = 0;        // the tape's period as last answered
     int period_size = 0;   // the multiple a later period made the next challenger, or 0
     int opening_size = 0;  // the size a counter's opening chose, until the period is known
+    bool guessed = false;  // the chosen size is a counter opening's, and no trial has beaten it
     bool wants_period = false;
     std::uint64_t elapsed_ns = 0;    // all stretches'
     std::uint64_t opening_ns = 0;    // the opening's, at an empty memo
@@ -184,9 +186,12 @@ class PathChooser {
   Cost ChosenCost() const;
   // Trials take at most the time on the rules divided by this: more the dearer the chosen size.
   std::uint64_t TrialShare() const;
+  // The chosen size's neighbour, the larger first, that has had no trial, where the chosen size
+  // is a counter opening's guess; else 0.
+  int UntriedNeighbour() const;
   void Run(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event);
   void Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
-  void Beside(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event);
+  void Beside(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
   int PickChallenger() const;
   bool StartTrial();
   // The challenger wins, at this cost: it is chosen, to run on at `stretch`.

@@ -346,7 +346,19 @@ TEST(EnginePaths, TheChosenSizeFinishesTheWindowsItBegins) {
   for (const bool chosen : {false, true}) {
     ResetMachine();
     StepEngine engine;
-    scripted::CostModelClock clock(engine);
+    // The cost model, with every other size's steps 5 ns dearer: 10 is the size to run.
+    class TenBest final : public engine::EngineClock {
+     public:
+      explicit TenBest(const StepEngine& e) : engine_(e), model_(e) {}
+      std::uint64_t NowNs() override {
+        const EngineStats s = engine_.Stats();
+        return model_.NowNs() + 5 * (s.block_steps - s.by_size[kSize].block_steps);
+      }
+
+     private:
+      const StepEngine& engine_;
+      scripted::CostModelClock model_;
+    } clock(engine);
     engine.SetClock(&clock);
     if (!chosen) engine.SetOptions({true, kSize});
     ASSERT_EQ(engine.Run(rules, m.steps).steps, m.steps);
