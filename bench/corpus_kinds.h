@@ -1,14 +1,26 @@
-// What the corpus benchmarks share: the kind a machine is judged with, the choice of machines
-// from the environment, and the geomean.
+// What the corpus benchmarks share: the set of machines, the kind a machine is judged with, the
+// choice of machines from the environment, and the geomean.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "bench/corpus.h"
+#include "bench/held_out.h"
+
 namespace bench {
+
+// The machines a corpus benchmark runs: the corpus, or with TURING_CORPUS_SET=held-out the
+// machines held out from tuning.
+inline std::span<const known::Machine> Machines() {
+  const char* const set = std::getenv("TURING_CORPUS_SET");
+  if (set != nullptr && std::string_view(set) == "held-out") return kHeldOut;
+  return kCorpus;
+}
 
 // The kind of machine a corpus machine is judged with, from its name: a change that lifts the
 // median and drops one kind is a loss.

@@ -97,7 +97,7 @@ void BM_UserHorizon(benchmark::State& state) {
   for (auto _ : state) {
     std::printf("%-22s  per horizon: best fixed size, chooser against it; chooser's end size\n",
                 "machine");
-    for (const known::Machine& machine : bench::kCorpus) {
+    for (const known::Machine& machine : bench::Machines()) {
       if (!bench::Wanted(machine.name)) continue;
       const std::string_view kind = bench::KindOf(machine.name);
       const std::size_t horizons = HorizonsOf(kind);

@@ -1,7 +1,8 @@
 // Records the chooser's decisions on the corpus's machines, each run cold in one batch with the
 // steady clock, as the lines the replay test reads (tests/core/data/chooser_decisions.txt).
-// Usage: turing_record_choices NAME... runs the machines of these names, in this order; each
-// machine's lines follow a line "machine NAME". TURING_RECORD_STEPS runs each that many steps
+// Usage: turing_record_choices NAME... runs the machines of these names, in this order
+// (TURING_CORPUS_SET=held-out: of the held-out set); each machine's lines follow a line
+// "machine NAME". TURING_RECORD_STEPS runs each that many steps
 // instead, in batches of 2^30 (to see the chooser at a user's horizon; not for the replay).
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "bench/corpus.h"
+#include "bench/corpus_kinds.h"
 #include "core/cell_table.h"
 #include "core/engine/path_chooser.h"
 #include "core/machine_state.h"
@@ -48,7 +50,7 @@ int main(int argc, char** argv) {
   turing::CellTable rules;
   for (int arg = 1; arg < argc; ++arg) {
     const known::Machine* found = nullptr;
-    for (const known::Machine& m : bench::kCorpus) {
+    for (const known::Machine& m : bench::Machines()) {
       if (std::string_view(m.name) == argv[arg]) found = &m;
     }
     if (found == nullptr) {

@@ -292,7 +292,7 @@ void BM_Corpus(benchmark::State& state) {
                 "engine", "spread", "fixed", "size", "spread", "ratio", "where the steps went");
     double worst_spread = 1;
     int steady = 0;  // machines whose five runs in a row lie within 1.5 times of each other
-    for (const known::Machine& machine : bench::kCorpus) {
+    for (const known::Machine& machine : bench::Machines()) {
       if (!Wanted(machine.name)) continue;
       const std::array<Packed, 12> table = PackRules(machine);
       double bare = 1e30;

@@ -38,9 +38,10 @@ struct Tuning {
   // least that long: a bouncer's shorter stretches hold only part of a sweep.
   std::uint64_t judged_steps = 1U << 16;
   // Trials take a share of the time on the rules that grows with the chosen size's cost per
-  // step: 1/16 where it costs 15 ps or less (a good size on a bouncer or a sparse tape costs 2
-  // to 14, and trials there seldom find better), up to 1/2 from 120 ps (a counter at blocks of
-  // 8, 3 to 12 times slower than at its best size, or a size that cuts a tape's period apart).
+  // step: 1/32 where it costs 3.75 ps or less (a good size on a bouncer or a sparse tape past
+  // 10^8 steps, where trials seldom find better and each costs its memo's filling), up to 1/2
+  // from 60 ps (a counter at blocks of 8, 4 to 15 times slower than at its best size, or a size
+  // that cuts a tape's period apart).
   std::uint64_t least_share = 32;
   std::uint64_t most_share = 2;
   std::uint64_t share_ps = 120;
@@ -51,9 +52,10 @@ struct Tuning {
   // size pays on costs every size 120 to 300 ps a step, and runs 1.5 to 3 times faster without
   // blocks.
   std::uint64_t dear_share = 8;
-  // A trial begins when its share holds four stretches of the pairs' length at the chosen
-  // size's cost (what finding its windows and two pairs take where the challenger is as fast)
-  // and what the opening took, at a memo as empty as the challenger's.
+  // A trial begins once its share holds what the opening took (a memo as empty as the
+  // challenger's) and its first stretch at the chosen size's cost. Its pairs run at the longest
+  // length up to the chosen size's stretch for which the share holds four stretches of it (the
+  // two pairs' challenger stretches and those before them) beside what the opening took.
   std::uint64_t trial_stretches = 4;
   // A stretch that simulated at most 1/16 of its steps ran with its memo holding its windows.
   std::uint64_t settled = 16;

@@ -4,10 +4,11 @@
 // the challenger, once its memo holds its windows, and the chosen size run stretches of the same
 // length one after the other, so that both are measured at the same moment of the machine's
 // life, on the same tape; the cheaper of each pair wins it, and two pairs decide, so that one
-// stall of the clock decides nothing. Its inputs are explicit (the rules, the steps each stretch
-// made, the time it took and what filling the memo took of it, the tape's period when asked), so
-// that tests can drive it with scripted costs and replay a trace of its decisions; the engine does
-// the timing.
+// stall of the clock decides nothing. A challenger whose own stretch costs under half what the
+// chosen size's last ones did wins at once: a stall only ever makes a size look slower. Its inputs
+// are explicit (the rules, the steps each stretch made, the time it took and what filling the memo
+// took of it, the tape's period when asked), so that tests can drive it with scripted costs and
+// replay a trace of its decisions; the engine does the timing.
 #pragma once
 
 #include <array>
@@ -80,8 +81,11 @@ class PathChooser {
 
   // Every block size, in the order sizes never tried get their trial: after the opening 8, the
   // large sizes that counters need, then the middle ones, then the small ones, 8 itself last
-  // (where the tape's period put another size first). No blocks comes first where the chosen
-  // size costs what a plain step may, else after them all.
+  // (where the tape's period put another size first). Before them: a counter opening's guess
+  // has its neighbours tried first, the larger first; on a tape without a period, a chosen size
+  // that costs 15 ps a step or more has the largest size tried first, and no blocks next where
+  // it costs 60 ps or more. No blocks comes first where the chosen size costs what a plain step
+  // may, else after them all.
   static constexpr std::array<int, kMaxBlockSize - kMinBlockSize + 1> kTrialOrder{
       12, 16, 10, 14, 9, 11, 13, 15, 6, 4, 7, 5, 3, 2, 8};
 

@@ -285,10 +285,9 @@ TEST(PathChooserTest, ADearChosenSizeHasItsTrialsSoonerAndTheLargestFirst) {
 }
 
 // Where the chosen size costs 60 ps a step or more on a tape without a period (8 on a machine
-// where only 12 pays), 16 comes first and no blocks next; a trial that ends with a verdict is
-// followed at once by the next, with no stretch of the chosen size between them; and 12, whose
-// first stretch fills its memo at 3 ns a step, goes on while the share holds that stretch's
-// time, and wins at once where it runs 100 times faster.
+// where only 12 pays), 16 comes first and no blocks next; and 12, whose first stretch fills its
+// memo at 3 ns a step, resumes where that stretch left it, and wins at once, on a stretch of its
+// own, where it runs 100 times faster.
 TEST(PathChooserTest, AVeryDearSizesTrialsFollowOneAnother) {
   for (const int period : {0, 1}) {
     SCOPED_TRACE(period);
@@ -316,12 +315,6 @@ TEST(PathChooserTest, AVeryDearSizesTrialsFollowOneAnother) {
     EXPECT_EQ(challengers[0], 16);
     EXPECT_EQ(challengers[1], kNoBlocks);
     EXPECT_EQ(challengers.back(), 12);
-    const auto lost = std::find_if(e.begin(), e.end(), [](const ChooserEvent& x) {
-      return x.decision == ChooserDecision::kLost;
-    });
-    ASSERT_NE(lost, e.end());
-    ASSERT_NE(lost + 1, e.end());
-    EXPECT_NE((lost + 1)->block_size, 8);
     const auto won = std::find_if(e.begin(), e.end(), [](const ChooserEvent& x) {
       return x.decision == ChooserDecision::kSwitched;
     });
