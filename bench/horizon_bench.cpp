@@ -22,6 +22,7 @@
 #include "core/paced_batch.h"
 #include "core/step_engine.h"
 #include "core/turing_error.h"
+#include "tests/support/chooser_trace.h"
 
 namespace {
 
@@ -31,6 +32,22 @@ constexpr std::array<std::int64_t, 4> kHorizons{20'000'000, 200'000'000, 2'000'0
                                                 20'000'000'000};
 constexpr std::size_t kChoices = 17;  // [0]: the chooser, [1]: no blocks, [k]: blocks of k
 constexpr int kRounds = 5;
+
+// With TURING_HORIZON_TRACE, the chooser's decisions in each of its runs, kept while it runs and
+// printed after it (printing would go into the times).
+class Trace final : public turing::engine::ChooserTrace {
+ public:
+  void Record(const turing::engine::ChooserEvent& event) override { events_.push_back(event); }
+  void PrintAndForget() {
+    for (const turing::engine::ChooserEvent& event : events_) {
+      std::printf("    %s\n", chooser_trace::Format(event).c_str());
+    }
+    events_.clear();
+  }
+
+ private:
+  std::vector<turing::engine::ChooserEvent> events_;
+};
 
 // The window's pauses, which here return at once.
 class NoPauses final : public turing::BatchHooks {
@@ -64,15 +81,20 @@ std::vector<double> RunToHorizons(const known::Machine& machine, std::size_t cho
   turing::StepEngine& engine = turing::DefaultEngine();
   engine.Reset();
   engine.SetOptions({true, OptionOf(choice)});
+  static const bool traced = std::getenv("TURING_HORIZON_TRACE") != nullptr;
+  static Trace trace;
+  if (traced && choice == 0) engine.SetChooserTrace(&trace);
   NoPauses hooks;
   const Clock::time_point t0 = Clock::now();
+  bool halted = false;
   try {
-    for (std::size_t h = 0; h < horizons; ++h) {
-      while (turing::StepCount < kHorizons[h]) {
+    for (std::size_t h = 0; h < horizons && !halted; ++h) {
+      while (turing::StepCount < kHorizons[h] && !halted) {
         turing::StepsPerTick = static_cast<std::int32_t>(
             std::min<std::int64_t>(INT32_MAX, kHorizons[h] - turing::StepCount));
-        if (turing::RunPacedBatch(rules, hooks)) return at;  // halted
+        halted = turing::RunPacedBatch(rules, hooks);
       }
+      if (halted) break;  // the horizons past a halt are not reached
       at[h] = std::chrono::duration<double>(Clock::now() - t0).count();
       if (at[h] > bound) break;
     }
@@ -80,6 +102,11 @@ std::vector<double> RunToHorizons(const known::Machine& machine, std::size_t cho
     // The tape's end: the horizons past it are not reached, by any choice alike.
   }
   chosen = engine.Stats().chosen_block_size;
+  if (traced && choice == 0) {
+    engine.SetChooserTrace(nullptr);
+    std::printf("  the chooser's run, %.0f µs:\n", at[horizons - 1] * 1e6);
+    trace.PrintAndForget();
+  }
   engine.Reset();
   engine.SetOptions({});
   return at;

@@ -244,6 +244,10 @@ PathChooser::Cost PathChooser::ChosenCost() const {
 
 std::uint64_t PathChooser::TrialShare() const {
   if (now_.chosen == kNoBlocks) return kTuning.least_share;  // chosen only after beating sizes
+  // A bouncer's chosen multiple of its period is the best size on most bouncers, and within 1.4
+  // times of it on the others; its cost a step says nothing of that, as its stretches' start and
+  // end cost a few microseconds until they are millions of steps long.
+  if (now_.bouncer) return kTuning.least_share;
   const Cost c = ChosenCost();
   const double share = static_cast<double>(kTuning.share_ps) * static_cast<double>(c.steps) /
                        (static_cast<double>(kPsPerNs) * static_cast<double>(c.ns));
@@ -337,6 +341,9 @@ int PathChooser::PickChallenger() const {
     }
   }
   if (pick != 0) return pick;
+  // Then the size the chosen one replaced, once due: it was the best before, and where the
+  // machine's cost has moved on, it is the likeliest best again.
+  if (const int k = now_.gave_way; k != 0 && open(k) && sizes[Slot(k)].next_at < due) return k;
   // Then the sizes never tried, no blocks first where the chosen size costs what a plain step
   // may, else last.
   const auto untried = [&](int size) { return open(size) && sizes[Slot(size)].trials == 0; };
@@ -464,10 +471,10 @@ void PathChooser::Beside(std::uint32_t steps, std::uint64_t ns, MemoFilling fill
   // outgrow it.
   const Cost cost{std::max<std::uint64_t>(ns, 1), steps};
   // A pair counts only where both stretches ran most of their length (a batch's end cuts them),
-  // and not where the challenger's memo filled while the chosen size's did not: it met windows
-  // the chosen size had learnt before.
+  // and where both memos held their windows or neither did: one that fills while the other does
+  // not meets windows the other learnt before or will meet later.
   const std::uint64_t least = t.pair_stretch / 2;
-  const bool like = t.challenger_settled || kTuning.settled * filling.steps > steps;
+  const bool like = t.challenger_settled == (kTuning.settled * filling.steps <= steps);
   if (steps >= least && t.challenger_cost.steps >= least && like) {
     if (t.challenger_cost.Under(cost, kTuning.switch_eighths)) {
       ++t.wins;
@@ -492,6 +499,7 @@ void PathChooser::Switch(const Cost& winner_cost, std::uint64_t stretch, Chooser
   // was judged at, its memo holding its windows.
   now_.sizes[Slot(now_.chosen)].next_at = now_.elapsed_ns * kTuning.retry_growth;
   const int winner = now_.trial.challenger;
+  now_.gave_way = now_.chosen;
   EndTrial(ChooserDecision::kSwitched, event);
   Choose(winner, stretch);
   now_.recent[0] = winner_cost;
@@ -519,6 +527,8 @@ void PathChooser::SetTapePeriod(int period) {
   now_.wants_period = false;
   now_.period = period;
   const int multiple = BlockSizeForPeriod(period);
+  // Nothing measured yet: the answer after the opening.
+  if (now_.recent_count == 0 && now_.phase == ChooserPhase::kRunning) now_.bouncer = multiple != 0;
   if (multiple != 0 && now_.chosen != kNoBlocks && now_.chosen % period != 0) {
     if (now_.recent_count == 0 && now_.phase == ChooserPhase::kRunning) {
       // Nothing measured of the chosen size yet (right after the opening): the multiple runs.

@@ -169,7 +169,9 @@ class PathChooser {
     ChooserPhase phase = ChooserPhase::kOpening;
     int chosen = 8;
     int period = 0;        // the tape's period as last answered
+    bool bouncer = false;  // the tape showed a period of 2 to 16 right after the opening
     int period_size = 0;   // the multiple a later period made the next challenger, or 0
+    int gave_way = 0;      // the size the last switch replaced, or 0
     int opening_size = 0;  // the size a counter's opening chose, until the period is known
     bool guessed = false;  // the chosen size is a counter opening's, and no trial has beaten it
     bool wants_period = false;
