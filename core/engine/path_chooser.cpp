@@ -28,12 +28,12 @@ struct Tuning {
   // window cut short is not remembered, but one too long to pay must not cost a trial much.
   std::uint64_t overrun = 4;
   // The chosen size's stretches start at 2^12 steps and double up to the judged length, and on
-  // while one takes under an eighth of the time on the rules (up to 2^30, where four times a
-  // stretch fits the step count): each stretch's end and the next one's start cost a microsecond
-  // or two on a wide tape, and so stretches stay few, while a trial comes at most an eighth of
-  // the time late.
+  // while one takes under half the time on the rules (up to 2^30, where four times a stretch
+  // fits the step count): each stretch's end and the next one's start cost a microsecond or
+  // three on a bouncer's wide tape, and so stretches stay few (on bouncers at 2*10^7 steps, an
+  // eighth instead of a half costs 2 %), while a trial comes at most half the time late.
   std::uint64_t first_stretch = 1U << 12;
-  std::uint64_t stretch_part = 8;
+  std::uint64_t stretch_part = 2;
   // Trials begin once the chosen size has run a stretch of 2^16 steps, and their pairs are at
   // least that long: a bouncer's shorter stretches hold only part of a sweep.
   std::uint64_t judged_steps = 1U << 16;
