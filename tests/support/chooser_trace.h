@@ -19,8 +19,8 @@ namespace chooser_trace {
 using turing::engine::ChooserDecision;
 using turing::engine::ChooserEvent;
 
-inline constexpr std::array<std::string_view, 8> kNames{
-    "opened", "ran", "trial_on", "beside", "switched", "lost", "unsettled", "period"};
+inline constexpr std::array<std::string_view, 8> kNames{"opened",   "ran",  "trial_on",  "beside",
+                                                        "switched", "lost", "unsettled", "period"};
 
 inline std::string_view NameOf(ChooserDecision d) { return kNames[static_cast<std::size_t>(d)]; }
 
