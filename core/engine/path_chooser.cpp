@@ -298,7 +298,7 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling fil
       event.decision = ChooserDecision::kOpened;
       break;
     case ChooserPhase::kRunning:
-      Run(steps, ns, event);
+      Run(asked.steps, steps, ns, filling, event);
       break;
     case ChooserPhase::kTrial:
       if (now_.trial.chosen_turn) {
@@ -312,11 +312,15 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling fil
   Record(event);
 }
 
-void PathChooser::Run(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event) {
+void PathChooser::Run(std::uint32_t asked, std::uint32_t steps, std::uint64_t ns,
+                      MemoFilling filling, ChooserEvent& event) {
   event.decision = ChooserDecision::kRan;
-  if (steps >= kTuning.judged_steps) {
+  // The chosen size's cost from its stretches of the judged length that ran most of what was
+  // asked: the first parts of a paced batch cut them short, and cost more a step.
+  if (steps >= kTuning.judged_steps && 2 * std::uint64_t{steps} >= asked) {
     now_.recent[1] = now_.recent[0];
-    now_.recent[0] = {std::max<std::uint64_t>(ns, 1), steps};
+    now_.recent[0] = {std::max<std::uint64_t>(ns, 1), steps,
+                      kTuning.settled * filling.steps <= steps};
     now_.recent_count = std::min<std::uint32_t>(now_.recent_count + 1, 2);
   }
   if (kTuning.stretch_part * ns < now_.elapsed_ns || 2 * now_.run_stretch <= kTuning.judged_steps) {
@@ -429,7 +433,10 @@ void PathChooser::Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling f
   // No blocks has no memo to fill: any stretch of it shows what it costs.
   const bool judged = none || steps >= kTuning.judged_steps;
   const bool settled = none || kTuning.settled * filling.steps <= steps;
-  if (judged && settled && cost.Under(ChosenCost(), kTuning.far_ahead_eighths)) {
+  // Only against a stretch of the chosen size whose memo held its windows too: one that
+  // simulated a long window again (cut at a batch's part's end) is no measure of it.
+  const Cost chosen = ChosenCost();
+  if (judged && settled && chosen.settled && cost.Under(chosen, kTuning.far_ahead_eighths)) {
     Switch(cost, std::max<std::uint64_t>(t.stretch, kTuning.judged_steps), event);
     return;
   }
@@ -483,7 +490,9 @@ void PathChooser::Beside(std::uint32_t steps, std::uint64_t ns, MemoFilling fill
     }
   }
   if (t.wins >= kTuning.verdict_pairs) {
-    Switch(t.challenger_cost, t.pair_stretch, event);
+    Cost won = t.challenger_cost;
+    won.settled = t.challenger_settled;
+    Switch(won, t.pair_stretch, event);
     return;
   }
   if (t.losses >= kTuning.verdict_pairs) {

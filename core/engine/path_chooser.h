@@ -124,6 +124,7 @@ class PathChooser {
   struct Cost {
     std::uint64_t ns = 0;
     std::uint64_t steps = 0;
+    bool settled = true;  // its memo held the stretch's windows
     bool Below(const Cost& o) const { return ns * o.steps < o.ns * steps; }
     // At least `ps` picoseconds a step.
     bool AtLeastPs(std::uint64_t ps) const;
@@ -195,7 +196,8 @@ class PathChooser {
   // The chosen size's neighbour, the larger first, that has had no trial, where the chosen size
   // is a counter opening's guess; else 0.
   int UntriedNeighbour() const;
-  void Run(std::uint32_t steps, std::uint64_t ns, ChooserEvent& event);
+  void Run(std::uint32_t asked, std::uint32_t steps, std::uint64_t ns, MemoFilling filling,
+           ChooserEvent& event);
   void Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
   void Beside(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
   int PickChallenger() const;
