@@ -90,9 +90,6 @@ struct Tuning {
   int all_new_opening_size = 12;
   int outlasting_opening_size = 10;
   int unfinished_opening_size = 7;
-  // No plain step costs less than 0.7 ns (each reads the cell the one before wrote): where the
-  // chosen size costs more, no blocks gets the first trial; elsewhere after every size.
-  std::uint64_t plain_step_floor_ps = 700;
 };
 constexpr Tuning kTuning{};
 
@@ -232,7 +229,8 @@ PathChooser::Stretch PathChooser::Next() {
 }
 
 bool PathChooser::Candidate(int size) const {
-  if (size == kNoBlocks || BlockSizeForPeriod(now_.period) == 0) return true;
+  // Every size where the tape has no period that BlockSizeForPeriod offers a size for.
+  if (size == kNoBlocks || now_.period < kMinBlockSize || now_.period > kMaxBlockSize) return true;
   return size % now_.period == 0;
 }
 
@@ -244,30 +242,15 @@ PathChooser::Cost PathChooser::ChosenCost() const {
 
 std::uint64_t PathChooser::TrialShare() const {
   if (now_.chosen == kNoBlocks) return kTuning.least_share;  // chosen only after beating sizes
-  // A bouncer's chosen multiple of its period is the best size on most bouncers, and within 1.4
-  // times of it on the others; its cost a step says nothing of that, as its stretches' start and
-  // end cost a few microseconds until they are millions of steps long.
-  if (now_.bouncer) return kTuning.least_share;
   const Cost c = ChosenCost();
   const double share = static_cast<double>(kTuning.share_ps) * static_cast<double>(c.steps) /
                        (static_cast<double>(kPsPerNs) * static_cast<double>(c.ns));
   const auto divisor = static_cast<std::uint64_t>(std::clamp(
       share, static_cast<double>(kTuning.most_share), static_cast<double>(kTuning.least_share)));
-  // A counter opening's guess, not yet measured against its neighbours, gets at least a dear
-  // size's share however cheap it is: a neighbour may run twice as fast.
-  return UntriedNeighbour() != 0 ? std::min(divisor, kTuning.dear_share) : divisor;
-}
-
-int PathChooser::UntriedNeighbour() const {
-  if (!now_.guessed) return 0;
-  for (const int k : {now_.chosen + 1, now_.chosen - 1}) {
-    if (k >= kMinBlockSize && k <= kMaxBlockSize && now_.sizes[Slot(k)].trials == 0) return k;
-  }
-  return 0;
+  return divisor;
 }
 
 void PathChooser::Choose(int size, std::uint64_t stretch) {
-  now_.guessed = false;
   now_.chosen = size;
   now_.recent_count = 0;
   now_.run_stretch = stretch;
@@ -315,9 +298,9 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling fil
 void PathChooser::Run(std::uint32_t asked, std::uint32_t steps, std::uint64_t ns,
                       MemoFilling filling, ChooserEvent& event) {
   event.decision = ChooserDecision::kRan;
-  // The chosen size's cost from its stretches of the judged length that ran most of what was
-  // asked: the first parts of a paced batch cut them short, and cost more a step.
-  if (steps >= kTuning.judged_steps && 2 * std::uint64_t{steps} >= asked) {
+  // The chosen size's cost from its stretches of half the judged length or more that ran most
+  // of what was asked: the first parts of a paced batch cut them short, and cost more a step.
+  if (2 * steps >= kTuning.judged_steps && 2 * std::uint64_t{steps} >= asked) {
     now_.recent[1] = now_.recent[0];
     now_.recent[0] = {std::max<std::uint64_t>(ns, 1), steps,
                       kTuning.settled * filling.steps <= steps};
@@ -348,13 +331,10 @@ int PathChooser::PickChallenger() const {
   // Then the size the chosen one replaced, once due: it was the best before, and where the
   // machine's cost has moved on, it is the likeliest best again.
   if (const int k = now_.gave_way; k != 0 && open(k) && sizes[Slot(k)].next_at < due) return k;
-  // Then the sizes never tried, no blocks first where the chosen size costs what a plain step
-  // may, else last.
+  // Then the sizes never tried: on a tape without a period where the chosen size is dear, the
+  // largest first, and no blocks next where it is dearer still; then in the trial order, and
+  // no blocks last.
   const auto untried = [&](int size) { return open(size) && sizes[Slot(size)].trials == 0; };
-  if (untried(kNoBlocks) && ChosenCost().AtLeastPs(kTuning.plain_step_floor_ps)) return kNoBlocks;
-  // A counter opening's guess: its neighbours first, the larger first (where the guess is off,
-  // it is off by one size, and a larger block halves a counter's windows).
-  if (const int k = UntriedNeighbour(); k != 0 && open(k)) return k;
   if (BlockSizeForPeriod(now_.period) == 0 && TrialShare() <= kTuning.dear_share) {
     for (int k = kMaxBlockSize; k > now_.chosen; --k) {
       if (open(k)) {
@@ -382,7 +362,9 @@ int PathChooser::PickChallenger() const {
 }
 
 bool PathChooser::StartTrial() {
-  if (now_.recent_count == 0) return false;  // no cost of the chosen size to set a trial against
+  // Two stretches of the chosen size to set a trial against, the last of the judged length: so
+  // that one stall cannot make it look dear.
+  if (now_.recent_count < 2 || now_.recent[0].steps < kTuning.judged_steps) return false;
   const int pick = PickChallenger();
   if (pick == 0) return false;
   const std::uint64_t share = now_.elapsed_ns / TrialShare();
@@ -433,9 +415,13 @@ void PathChooser::Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling f
   // No blocks has no memo to fill: any stretch of it shows what it costs.
   const bool judged = none || steps >= kTuning.judged_steps;
   const bool settled = none || kTuning.settled * filling.steps <= steps;
-  // Only against a stretch of the chosen size whose memo held its windows too: one that
-  // simulated a long window again (cut at a batch's part's end) is no measure of it.
-  const Cost chosen = ChosenCost();
+  // Against the chosen size's cost (the cheaper of two stretches, so that a stall in one cannot
+  // make it look dear), or its stretch beside the challenger where that was cheaper, the like of
+  // the challenger's at this moment (a bouncer's cost falls as its tape grows); and one whose
+  // memo held its windows too (one that simulated a long window again, cut at a batch's part's
+  // end, is no measure of it).
+  Cost chosen = ChosenCost();
+  if (t.beside.steps != 0 && t.beside.Below(chosen)) chosen = t.beside;
   if (judged && settled && chosen.settled && cost.Under(chosen, kTuning.far_ahead_eighths)) {
     Switch(cost, std::max<std::uint64_t>(t.stretch, kTuning.judged_steps), event);
     return;
@@ -476,7 +462,8 @@ void PathChooser::Beside(std::uint32_t steps, std::uint64_t ns, MemoFilling fill
   // Not one of the chosen size's costs that trials are set against: those are taken at its own
   // stretches' length, at which a shorter one costs more a step where the machine's sweeps
   // outgrow it.
-  const Cost cost{std::max<std::uint64_t>(ns, 1), steps};
+  const Cost cost{std::max<std::uint64_t>(ns, 1), steps, kTuning.settled * filling.steps <= steps};
+  t.beside = cost;
   // A pair counts only where both stretches ran most of their length (a batch's end cuts them),
   // and where both memos held their windows or neither did: one that fills while the other does
   // not meets windows the other learnt before or will meet later.
@@ -536,8 +523,6 @@ void PathChooser::SetTapePeriod(int period) {
   now_.wants_period = false;
   now_.period = period;
   const int multiple = BlockSizeForPeriod(period);
-  // Nothing measured yet: the answer after the opening.
-  if (now_.recent_count == 0 && now_.phase == ChooserPhase::kRunning) now_.bouncer = multiple != 0;
   if (multiple != 0 && now_.chosen != kNoBlocks && now_.chosen % period != 0) {
     if (now_.recent_count == 0 && now_.phase == ChooserPhase::kRunning) {
       // Nothing measured of the chosen size yet (right after the opening): the multiple runs.
@@ -552,7 +537,6 @@ void PathChooser::SetTapePeriod(int period) {
       now_.phase == ChooserPhase::kRunning) {
     Choose(now_.opening_size, kTuning.first_stretch);
     now_.opening_size = 0;
-    now_.guessed = true;
   }
   if (now_.phase == ChooserPhase::kTrial && now_.trial.spent_ns == 0) {
     // The trial had not begun: it is chosen again with what the period says.

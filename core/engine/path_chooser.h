@@ -4,8 +4,8 @@
 // the challenger, once its memo holds its windows, and the chosen size run stretches of the same
 // length one after the other, so that both are measured at the same moment of the machine's
 // life, on the same tape; the cheaper of each pair wins it, and two pairs decide, so that one
-// stall of the clock decides nothing. A challenger whose own stretch costs under half what the
-// chosen size's last ones did wins at once: a stall only ever makes a size look slower. Its inputs
+// stall of the clock decides nothing. A challenger whose own stretch costs under half the cheaper
+// of two of the chosen size's wins at once: a stall only ever makes a size look slower. Its inputs
 // are explicit (the rules, the steps each stretch made, the time it took and what filling the memo
 // took of it, the tape's period when asked), so that tests can drive it with scripted costs and
 // replay a trace of its decisions; the engine does the timing.
@@ -81,11 +81,9 @@ class PathChooser {
 
   // Every block size, in the order sizes never tried get their trial: after the opening 8, the
   // large sizes that counters need, then the middle ones, then the small ones, 8 itself last
-  // (where the tape's period put another size first). Before them: a counter opening's guess
-  // has its neighbours tried first, the larger first; on a tape without a period, a chosen size
-  // that costs 15 ps a step or more has the largest size tried first, and no blocks next where
-  // it costs 60 ps or more. No blocks comes first where the chosen size costs what a plain step
-  // may, else after them all.
+  // (where the tape's period put another size first), then no blocks. Before them, on a tape
+  // without a period, a chosen size that costs 15 ps a step or more has the largest size tried
+  // first, and no blocks next where it costs 60 ps or more.
   static constexpr std::array<int, kMaxBlockSize - kMinBlockSize + 1> kTrialOrder{
       12, 16, 10, 14, 9, 11, 13, 15, 6, 4, 7, 5, 3, 2, 8};
 
@@ -160,6 +158,7 @@ class PathChooser {
     bool stretch_at_pair = false;     // the challenger has run a stretch of the pairs' length
     Cost challenger_cost;             // the challenger's stretch of the pair being run
     bool challenger_settled = false;  // its memo held that stretch's windows
+    Cost beside;                      // the chosen size's last stretch beside it
     std::uint32_t wins = 0;           // pairs the challenger won
     std::uint32_t losses = 0;         // pairs it lost, or its stretches far behind
   };
@@ -170,11 +169,9 @@ class PathChooser {
     ChooserPhase phase = ChooserPhase::kOpening;
     int chosen = 8;
     int period = 0;        // the tape's period as last answered
-    bool bouncer = false;  // the tape showed a period of 2 to 16 right after the opening
     int period_size = 0;   // the multiple a later period made the next challenger, or 0
     int gave_way = 0;      // the size the last switch replaced, or 0
     int opening_size = 0;  // the size a counter's opening chose, until the period is known
-    bool guessed = false;  // the chosen size is a counter opening's, and no trial has beaten it
     bool wants_period = false;
     std::uint64_t elapsed_ns = 0;    // all stretches'
     std::uint64_t opening_ns = 0;    // the opening's, at an empty memo
@@ -193,9 +190,6 @@ class PathChooser {
   Cost ChosenCost() const;
   // Trials take at most the time on the rules divided by this: more the dearer the chosen size.
   std::uint64_t TrialShare() const;
-  // The chosen size's neighbour, the larger first, that has had no trial, where the chosen size
-  // is a counter opening's guess; else 0.
-  int UntriedNeighbour() const;
   void Run(std::uint32_t asked, std::uint32_t steps, std::uint64_t ns, MemoFilling filling,
            ChooserEvent& event);
   void Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
