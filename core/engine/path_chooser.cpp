@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint64_t kPsPerNs = 1000;
 constexpr std::uint64_t kEighths = 8;
 // The longest stretch: four times it (a challenger's bound) fits the 32-bit step count.
-constexpr std::uint64_t kLongest = std::uint64_t{1} << 30;
+constexpr std::uint64_t kLongest = std::uint64_t{1} << 29;
 
 // Every value the policy is tuned by, with the reason for it; the design note gives each one's
 // effect by kind of machine.
@@ -28,7 +28,7 @@ struct Tuning {
   // window cut short is not remembered, but one too long to pay must not cost a trial much.
   std::uint64_t overrun = 4;
   // The chosen size's stretches start at 2^12 steps and double up to the judged length, and on
-  // while one takes under half the time on the rules (up to 2^30, where four times a stretch
+  // while one takes under half the time on the rules (up to 2^29, where four times a stretch
   // fits the step count): each stretch's end and the next one's start cost a microsecond or
   // three on a bouncer's wide tape, and so stretches stay few (on bouncers at 2*10^7 steps, an
   // eighth instead of a half costs 2 %), while a trial comes at most half the time late.
