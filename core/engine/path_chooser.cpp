@@ -52,10 +52,9 @@ struct Tuning {
   // size pays on costs every size 120 to 300 ps a step, and runs 1.5 to 3 times faster without
   // blocks.
   std::uint64_t dear_share = 8;
-  // A trial begins once its share holds what the opening took (a memo as empty as the
-  // challenger's) and its first stretch at the chosen size's cost. Its pairs run at the longest
-  // length up to the chosen size's stretch for which the share holds four stretches of it (the
-  // two pairs' challenger stretches and those before them) beside what the opening took.
+  // A trial's pairs run at the longest length up to the chosen size's stretch for which the share
+  // holds four stretches of it (the two pairs' challenger stretches and those before them)
+  // beside what the opening took: longer pairs hold up the trials of the sizes after it.
   std::uint64_t trial_stretches = 4;
   // A stretch that simulated at most 1/16 of its steps ran with its memo holding its windows.
   std::uint64_t settled = 16;
@@ -72,22 +71,19 @@ struct Tuning {
   // its steps (so not for its memo), counts as a lost pair: a size that cuts the tape's pattern
   // apart is a hundred times slower, and its trial ends after two short stretches.
   std::uint64_t far_behind = 8;
-  // After a verdict a size's next trial comes once the time on the rules has grown four times
-  // (the machine changes as its tape grows), as does the size that gave way; after a trial
-  // whose share ran out, once it has doubled (its memo keeps what it learnt).
-  std::uint64_t retry_growth = 4;
-  std::uint64_t resume_growth = 2;
+  // A size's next trial comes once the time on the rules has doubled since its last (the
+  // machine changes as its tape grows; a trial whose share ran out goes on from where it was),
+  // as does the next of the size that gave way.
+  std::uint64_t retry_growth = 2;
   // The opening's windows are long where they averaged 80 steps or more, outlasting where one
   // was longer than the opening's 4,096 steps, unfinished where one ran on to the opening's
   // limit. On a tape without a period such an opening (a counter's) chooses a size at once:
   // its sizes part only after about 2^18 steps, and a run of 2*10^7 steps at a good size takes
-  // 30 to 120 µs, too little for trials from 8 to pay. After long windows 13 (such counters run
-  // best at 12 to 14), after long windows that took every step of the opening 12 (they run
-  // longer at 13), after an outlasting one 10, after an unfinished one 7 (larger blocks make
-  // those windows outlast their bound).
+  // 30 to 120 µs, too little for trials from 8 to pay. After long windows 12 (such counters run
+  // best at 12 to 14; 13 instead costs them 5 % at 2*10^7 steps), after an outlasting one 10,
+  // after an unfinished one 7 (larger blocks make those windows outlast their bound).
   std::uint64_t long_opening_window = 80;
-  int long_opening_size = 13;
-  int all_new_opening_size = 12;
+  int long_opening_size = 12;
   int outlasting_opening_size = 10;
   int unfinished_opening_size = 7;
 };
@@ -101,7 +97,7 @@ int SizeAfterOpening(std::uint64_t steps, const MemoFilling& filling) {
     return kTuning.outlasting_opening_size;
   }
   if (filling.windows != 0 && filling.steps >= kTuning.long_opening_window * filling.windows) {
-    return filling.steps == steps ? kTuning.all_new_opening_size : kTuning.long_opening_size;
+    return kTuning.long_opening_size;
   }
   return 0;
 }
@@ -416,12 +412,9 @@ void PathChooser::Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling f
   const bool judged = none || steps >= kTuning.judged_steps;
   const bool settled = none || kTuning.settled * filling.steps <= steps;
   // Against the chosen size's cost (the cheaper of two stretches, so that a stall in one cannot
-  // make it look dear), or its stretch beside the challenger where that was cheaper, the like of
-  // the challenger's at this moment (a bouncer's cost falls as its tape grows); and one whose
-  // memo held its windows too (one that simulated a long window again, cut at a batch's part's
-  // end, is no measure of it).
-  Cost chosen = ChosenCost();
-  if (t.beside.steps != 0 && t.beside.Below(chosen)) chosen = t.beside;
+  // make it look dear), where its memo held its windows too (one that simulated a long window
+  // again, cut at a batch's part's end, is no measure of it).
+  const Cost chosen = ChosenCost();
   if (judged && settled && chosen.settled && cost.Under(chosen, kTuning.far_ahead_eighths)) {
     Switch(cost, std::max<std::uint64_t>(t.stretch, kTuning.judged_steps), event);
     return;
@@ -463,12 +456,11 @@ void PathChooser::Beside(std::uint32_t steps, std::uint64_t ns, MemoFilling fill
   // stretches' length, at which a shorter one costs more a step where the machine's sweeps
   // outgrow it.
   const Cost cost{std::max<std::uint64_t>(ns, 1), steps, kTuning.settled * filling.steps <= steps};
-  t.beside = cost;
   // A pair counts only where both stretches ran most of their length (a batch's end cuts them),
   // and where both memos held their windows or neither did: one that fills while the other does
   // not meets windows the other learnt before or will meet later.
   const std::uint64_t least = t.pair_stretch / 2;
-  const bool like = t.challenger_settled == (kTuning.settled * filling.steps <= steps);
+  const bool like = t.challenger_settled == cost.settled;
   if (steps >= least && t.challenger_cost.steps >= least && like) {
     if (t.challenger_cost.Under(cost, kTuning.switch_eighths)) {
       ++t.wins;
@@ -506,7 +498,7 @@ void PathChooser::EndTrial(ChooserDecision decision, ChooserEvent& event) {
   Trial& t = now_.trial;
   SizeRecord& r = now_.sizes[Slot(t.challenger)];
   const bool verdict = decision != ChooserDecision::kUnsettled;
-  r.next_at = now_.elapsed_ns * (verdict ? kTuning.retry_growth : kTuning.resume_growth);
+  r.next_at = now_.elapsed_ns * kTuning.retry_growth;
   r.resumes = !verdict;
   r.resume_stretch = t.stretch;
   ++r.trials;

@@ -158,7 +158,6 @@ class PathChooser {
     bool stretch_at_pair = false;     // the challenger has run a stretch of the pairs' length
     Cost challenger_cost;             // the challenger's stretch of the pair being run
     bool challenger_settled = false;  // its memo held that stretch's windows
-    Cost beside;                      // the chosen size's last stretch beside it
     std::uint32_t wins = 0;           // pairs the challenger won
     std::uint32_t losses = 0;         // pairs it lost, or its stretches far behind
   };

@@ -240,7 +240,7 @@ TEST(PathChooserTest, GivesASizeWithLongWindowsTheTrialsToFillItsMemo) {
 
 // Trials keep to their share of the time (a thirty-second where the chosen size is cheap) over a
 // run, overshooting it only by the stretches a size far behind runs before its cost is judged at
-// 2^16 steps; such a size is tried again only once the time has grown four times.
+// 2^16 steps; such a size is tried again only once the time has doubled.
 TEST(PathChooserTest, TrialsKeepToTheirShareAndSizesFarBehindWait) {
   auto ns = AllAt(0.1);
   ns[8] = 0.01;
@@ -253,8 +253,9 @@ TEST(PathChooserTest, TrialsKeepToTheirShareAndSizesFarBehindWait) {
   EXPECT_LE(time.ns, time.all / 32 + time.all / 100);
   // 2's stretches of 2^12 to 2^16 steps and the second at 2^16: 0.4 ms at 2 ns a step.
   EXPECT_LE(time.over, 400'000U);
-  // About 2^34 steps at 0.01 ns take 170 ms; 2's first trial comes after 2.5 ms.
-  EXPECT_LE(time.trials_of[2], 4U);
+  // About 2^34 steps at 0.01 ns take 170 ms; 2's first trial comes after 2.5 ms, and the time
+  // doubles six times from there.
+  EXPECT_LE(time.trials_of[2], 7U);
   EXPECT_EQ(chooser.Chosen(), 8);
 }
 
@@ -338,9 +339,8 @@ TEST(PathChooserTest, TrialsTakeUpToHalfTheTimeWhereBlocksHardlyPay) {
 }
 
 // What the opening shows of its windows decides where the chooser goes from it: on a tape
-// without a period, long windows (a counter's low end) run 13 at once, 12 where every step of
-// the opening was in one of them, a window that outlasted the opening 10, one that ran on to
-// the opening's limit (four times its steps) 7; short
+// without a period, long windows (a counter's low end) run 12 at once, a window that outlasted
+// the opening 10, one that ran on to the opening's limit (four times its steps) 7; short
 // windows, or a tape with a period, keep 8.
 TEST(PathChooserTest, ACountersOpeningChoosesTheSizeForItsWindowsAtOnce) {
   struct Case {
@@ -351,7 +351,7 @@ TEST(PathChooserTest, ACountersOpeningChoosesTheSizeForItsWindowsAtOnce) {
     int next;  // the size of the stretch after the opening
   };
   const Case cases[] = {
-      {"long windows", 4200, {3000, 8}, 0, 13},
+      {"long windows", 4200, {3000, 8}, 0, 12},
       {"long windows on a tape of period 4", 4200, {3000, 8}, 4, 8},
       {"long windows, every step in one", 4200, {4200, 8}, 0, 12},
       {"short windows", 4100, {400, 20}, 0, 8},
@@ -374,22 +374,22 @@ TEST(PathChooserTest, ACountersOpeningChoosesTheSizeForItsWindowsAtOnce) {
   }
 }
 
-// A size chosen at the opening for a counter's windows is judged like any other: where 12 is five
-// times cheaper than the 13 the opening chose, a trial of 12 (the first in the usual order, as
-// 13 is cheap) has it chosen within 2^24 steps, and 16, dearer, never runs.
+// A size chosen at the opening for a counter's windows is judged like any other: where 16 is five
+// times cheaper than the 12 the opening chose, a trial of 16 (the first in the usual order after
+// 12) has it chosen within 2^24 steps, and 10, dearer and next in that order, never runs.
 TEST(PathChooserTest, ASizeTheOpeningChoseGivesWayToACheaperOne) {
   auto ns = AllAt(0.3);
-  ns[13] = 0.01;
-  ns[12] = 0.002;
+  ns[12] = 0.01;
+  ns[16] = 0.002;
   const FillingProfile filling = [&](int size, std::uint64_t at, std::uint64_t) {
     return size == 8 && at == 0 ? MemoFilling{3000, 8} : MemoFilling{};
   };
   PathChooser chooser;
   chooser.Use(RulesNamed(1));
   const Drive d = DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 24, {}, filling);
-  EXPECT_EQ(chooser.Chosen(), 12);
-  EXPECT_EQ(d.first_sizes[1], 13);
-  EXPECT_EQ(d.steps_at[16], 0U);
+  EXPECT_EQ(chooser.Chosen(), 16);
+  EXPECT_EQ(d.first_sizes[1], 12);
+  EXPECT_EQ(d.steps_at[10], 0U);
 }
 
 // What any good policy keeps, whatever its tuning: a challenger cheaper at the same moment wins
