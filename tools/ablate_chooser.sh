@@ -2,7 +2,8 @@
 # The chooser's ablation: each tuned value (or rule) changed in turn, in a copy of the tree, and
 # the user-horizon benchmark run on each variant beside the unchanged chooser, so that every
 # value's effect by kind of machine can be read off. Slow: each run takes minutes on two cores.
-# Usage: tools/ablate_chooser.sh [HORIZON_MAX [PARALLEL]]   (default 2e8, 6 runs at once)
+# Usage: tools/ablate_chooser.sh [HORIZON_MAX [PARALLEL]]   (default 2e8, 6 runs at once, on
+# cores 0 to 2*PARALLEL-1)
 # Writes build/ablation/NAME.txt per variant, "baseline-N" for the unchanged chooser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,6 +41,16 @@ variants=(
   "opening_steps 2^11|s/opening_steps = 1U << 12;/opening_steps = 1U << 11;/"
   "first_stretch 2^13|s/first_stretch = 1U << 12;/first_stretch = 1U << 13;/"
   "probe: exact periods|s/kProbePairsPerMiss = 20;/kProbePairsPerMiss = 1000000;/"
+  "stretch_growth 4|s/stretch_growth = 2;/stretch_growth = 4;/"
+  "most_of 4 (a quarter)|s/most_of = 2;/most_of = 4;/"
+  "period_growth 4|s/period_growth = 2;/period_growth = 4;/"
+  "dear_share 4|s/dear_share = 8;/dear_share = 4;/"
+  "far_behind 4|s/far_behind = 8;/far_behind = 4;/"
+  "long_opening_window 40|s/long_opening_window = 80;/long_opening_window = 40;/"
+  "outlasting_opening_size 12|s/outlasting_opening_size = 10;/outlasting_opening_size = 12;/"
+  "unfinished_opening_size 8|s/unfinished_opening_size = 7;/unfinished_opening_size = 8;/"
+  "probe: 128 cells|s/kProbeCells = 256;/kProbeCells = 128;/"
+  "probe: 4 periods, 48 cells|s/kProbePeriods = 3;/kProbePeriods = 4;/;s/kProbeLeast = 24;/kProbeLeast = 48;/"
   "baseline again|"
 )
 

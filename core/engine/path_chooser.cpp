@@ -34,6 +34,17 @@ struct Tuning {
   // eighth instead of a half costs 2 %), while a trial comes at most half the time late.
   std::uint64_t first_stretch = 1U << 12;
   std::uint64_t stretch_part = 2;
+  // Stretches, the chosen size's and a challenger's, double from one to the next: a length worth
+  // judging is reached in a few, and each reading of the clock costs little beside them.
+  std::uint64_t stretch_growth = 2;
+  // A stretch ran most of its length, and measures the size at it, where it made at least half
+  // of it (a batch's part's end cuts stretches); a challenger's stretch that simulated under
+  // half its steps was not there to fill its memo.
+  std::uint64_t most_of = 2;
+  // The tape's period is asked again before a trial once the time on the rules has doubled
+  // since it last was: a bouncer's tape shows it from the first stretches, and one found later
+  // only offers a challenger.
+  std::uint64_t period_growth = 2;
   // Trials begin once the chosen size has run a stretch of 2^16 steps, and their pairs are at
   // least that long: a bouncer's shorter stretches hold only part of a sweep.
   std::uint64_t judged_steps = 1U << 16;
@@ -296,14 +307,17 @@ void PathChooser::Run(std::uint32_t asked, std::uint32_t steps, std::uint64_t ns
   event.decision = ChooserDecision::kRan;
   // The chosen size's cost from its stretches of half the judged length or more that ran most
   // of what was asked: the first parts of a paced batch cut them short, and cost more a step.
-  if (2 * steps >= kTuning.judged_steps && 2 * std::uint64_t{steps} >= asked) {
+  if (kTuning.stretch_growth * steps >= kTuning.judged_steps &&
+      kTuning.most_of * std::uint64_t{steps} >= asked) {
     now_.recent[1] = now_.recent[0];
     now_.recent[0] = {std::max<std::uint64_t>(ns, 1), steps,
                       kTuning.settled * filling.steps <= steps};
-    now_.recent_count = std::min<std::uint32_t>(now_.recent_count + 1, 2);
+    now_.recent_count = std::min<std::uint32_t>(now_.recent_count + 1,
+                                                static_cast<std::uint32_t>(now_.recent.size()));
   }
-  if (kTuning.stretch_part * ns < now_.elapsed_ns || 2 * now_.run_stretch <= kTuning.judged_steps) {
-    now_.run_stretch = std::min(2 * now_.run_stretch, kLongest);
+  if (kTuning.stretch_part * ns < now_.elapsed_ns ||
+      kTuning.stretch_growth * now_.run_stretch <= kTuning.judged_steps) {
+    now_.run_stretch = std::min(kTuning.stretch_growth * now_.run_stretch, kLongest);
   }
   StartTrial();
 }
@@ -383,7 +397,10 @@ bool PathChooser::StartTrial() {
   // The pairs run at the longest length from 2^16 up to the chosen size's own for which the
   // share holds the trial's stretches.
   std::uint64_t pair = kTuning.judged_steps;
-  while (2 * pair <= now_.run_stretch && holds(kTuning.trial_stretches, 2 * pair)) pair *= 2;
+  while (kTuning.stretch_growth * pair <= now_.run_stretch &&
+         holds(kTuning.trial_stretches, kTuning.stretch_growth * pair)) {
+    pair *= kTuning.stretch_growth;
+  }
   now_.phase = ChooserPhase::kTrial;
   now_.trial = Trial{};
   now_.trial.challenger = pick;
@@ -391,7 +408,7 @@ bool PathChooser::StartTrial() {
   now_.trial.stretch = std::min(first, pair);
   now_.trial.left_ns = left;
   // The tape may show a period by now, or another one; asked once the time has doubled.
-  if (now_.elapsed_ns >= 2 * now_.asked_at_ns) {
+  if (now_.elapsed_ns >= kTuning.period_growth * now_.asked_at_ns) {
     now_.asked_at_ns = now_.elapsed_ns;
     now_.wants_period = true;
   }
@@ -420,7 +437,7 @@ void PathChooser::Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling f
     return;
   }
   // Far behind, and not for filling its memo.
-  const bool filling_little = none || 2 * filling.steps < steps;
+  const bool filling_little = none || kTuning.most_of * filling.steps < steps;
   if (judged && filling_little && !cost.Under(ChosenCost(), kEighths * kTuning.far_behind)) {
     // Without blocks a second stretch learns nothing the first did not: one decides.
     if (++t.losses >= kTuning.verdict_pairs || none) EndTrial(ChooserDecision::kLost, event);
@@ -440,7 +457,8 @@ void PathChooser::Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling f
   // still pays for it, at this one's cost a step where its memo held its windows, else at this
   // one's whole time (the windows it filled, which the next fills no more of). A trial out of
   // its share goes on later from there.
-  t.stretch = std::min(std::max<std::uint64_t>(2 * t.stretch, steps), t.pair_stretch);
+  t.stretch =
+      std::min(std::max<std::uint64_t>(kTuning.stretch_growth * t.stretch, steps), t.pair_stretch);
   const double next_ns = settled ? static_cast<double>(cost.ns) * static_cast<double>(t.stretch) /
                                        static_cast<double>(std::max<std::uint32_t>(steps, 1))
                                  : static_cast<double>(cost.ns);
@@ -459,7 +477,7 @@ void PathChooser::Beside(std::uint32_t steps, std::uint64_t ns, MemoFilling fill
   // A pair counts only where both stretches ran most of their length (a batch's end cuts them),
   // and where both memos held their windows or neither did: one that fills while the other does
   // not meets windows the other learnt before or will meet later.
-  const std::uint64_t least = t.pair_stretch / 2;
+  const std::uint64_t least = t.pair_stretch / kTuning.most_of;
   const bool like = t.challenger_settled == cost.settled;
   if (steps >= least && t.challenger_cost.steps >= least && like) {
     if (t.challenger_cost.Under(cost, kTuning.switch_eighths)) {
