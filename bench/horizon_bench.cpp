@@ -33,22 +33,6 @@ constexpr std::array<std::int64_t, 4> kHorizons{20'000'000, 200'000'000, 2'000'0
 constexpr std::size_t kChoices = 17;  // [0]: the chooser, [1]: no blocks, [k]: blocks of k
 constexpr int kRounds = 5;
 
-// With TURING_HORIZON_TRACE, the chooser's decisions in each of its runs, kept while it runs and
-// printed after it (printing would go into the times).
-class Trace final : public turing::engine::ChooserTrace {
- public:
-  void Record(const turing::engine::ChooserEvent& event) override { events_.push_back(event); }
-  void PrintAndForget() {
-    for (const turing::engine::ChooserEvent& event : events_) {
-      std::printf("    %s\n", chooser_trace::Format(event).c_str());
-    }
-    events_.clear();
-  }
-
- private:
-  std::vector<turing::engine::ChooserEvent> events_;
-};
-
 // The window's pauses, which here return at once.
 class NoPauses final : public turing::BatchHooks {
  public:
@@ -82,7 +66,8 @@ std::vector<double> RunToHorizons(const known::Machine& machine, std::size_t cho
   engine.Reset();
   engine.SetOptions({true, OptionOf(choice)});
   static const bool traced = std::getenv("TURING_HORIZON_TRACE") != nullptr;
-  static Trace trace;
+  // With TURING_HORIZON_TRACE, the chooser's decisions in each of its runs.
+  static chooser_trace::Recorder trace("    ");
   if (traced && choice == 0) engine.SetChooserTrace(&trace);
   NoPauses hooks;
   const Clock::time_point t0 = Clock::now();

@@ -20,33 +20,12 @@
 #include "core/turing_error.h"
 #include "tests/support/chooser_trace.h"
 
-namespace {
-
-// Kept while the machine runs and printed after it: the time a decision takes to print would go
-// into the stretch after it, which the next reading of the clock times.
-class Recorder final : public turing::engine::ChooserTrace {
- public:
-  Recorder() { events_.reserve(4096); }
-  void Record(const turing::engine::ChooserEvent& event) override { events_.push_back(event); }
-  void PrintAndForget() {
-    for (const turing::engine::ChooserEvent& event : events_) {
-      std::printf("%s\n", chooser_trace::Format(event).c_str());
-    }
-    events_.clear();
-  }
-
- private:
-  std::vector<turing::engine::ChooserEvent> events_;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: turing_record_choices NAME...\n");
     return 2;
   }
-  Recorder recorder;
+  chooser_trace::Recorder recorder;
   turing::CellTable rules;
   for (int arg = 1; arg < argc; ++arg) {
     const known::Machine* found = nullptr;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/engine/path_chooser.h"
 
@@ -61,5 +62,24 @@ inline std::optional<ChooserEvent> Parse(const std::string& line) {
   }
   return e;
 }
+
+// Keeps the decisions while a machine runs and prints them after it, each line after `indent`:
+// the time a decision took to print would go into the stretch after it, which the next reading
+// of the clock times.
+class Recorder final : public turing::engine::ChooserTrace {
+ public:
+  explicit Recorder(const char* indent = "") : indent_(indent) { events_.reserve(4096); }
+  void Record(const ChooserEvent& event) override { events_.push_back(event); }
+  void PrintAndForget() {
+    for (const ChooserEvent& event : events_) {
+      std::printf("%s%s\n", indent_, Format(event).c_str());
+    }
+    events_.clear();
+  }
+
+ private:
+  const char* indent_;
+  std::vector<ChooserEvent> events_;
+};
 
 }  // namespace chooser_trace
