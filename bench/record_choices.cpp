@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-#include <vector>
 
 #include "bench/corpus.h"
 #include "bench/corpus_kinds.h"
