@@ -41,10 +41,6 @@ struct Tuning {
   // of it (a batch's part's end cuts stretches); a challenger's stretch that simulated under
   // half its steps was not there to fill its memo.
   std::uint64_t most_of = 2;
-  // The tape's period is asked again before a trial once the time on the rules has doubled
-  // since it last was: a bouncer's tape shows it from the first stretches, and one found later
-  // only offers a challenger.
-  std::uint64_t period_growth = 2;
   // Trials begin once the chosen size has run a stretch of 2^16 steps, and their pairs are at
   // least that long: a bouncer's shorter stretches hold only part of a sweep.
   std::uint64_t judged_steps = 1U << 16;
@@ -69,9 +65,6 @@ struct Tuning {
   std::uint64_t trial_stretches = 4;
   // A stretch that simulated at most 1/16 of its steps ran with its memo holding its windows.
   std::uint64_t settled = 16;
-  // The challenger wins a pair where it cost under 7/8 of the chosen size's stretch beside it:
-  // sizes within noise of each other do not switch back and forth, each switch filling a memo.
-  std::uint64_t switch_eighths = 7;
   // Two pairs decide, either way: one stall of the clock, in either stretch, decides nothing.
   std::uint32_t verdict_pairs = 2;
   // A settled challenger stretch under half the chosen size's cost wins the trial at once: a
@@ -84,7 +77,9 @@ struct Tuning {
   std::uint64_t far_behind = 8;
   // A size's next trial comes once the time on the rules has doubled since its last (the
   // machine changes as its tape grows; a trial whose share ran out goes on from where it was),
-  // as does the next of the size that gave way.
+  // as does the next of the size that gave way; and the tape's period is asked again before a
+  // trial once the time has doubled since it last was (a bouncer's tape shows it from the
+  // first stretches, and one found later only offers a challenger).
   std::uint64_t retry_growth = 2;
   // The opening's windows are long where they averaged 80 steps or more, outlasting where one
   // was longer than the opening's 4,096 steps, unfinished where one ran on to the opening's
@@ -408,7 +403,7 @@ bool PathChooser::StartTrial() {
   now_.trial.stretch = std::min(first, pair);
   now_.trial.left_ns = left;
   // The tape may show a period by now, or another one; asked once the time has doubled.
-  if (now_.elapsed_ns >= kTuning.period_growth * now_.asked_at_ns) {
+  if (now_.elapsed_ns >= kTuning.retry_growth * now_.asked_at_ns) {
     now_.asked_at_ns = now_.elapsed_ns;
     now_.wants_period = true;
   }
@@ -480,7 +475,7 @@ void PathChooser::Beside(std::uint32_t steps, std::uint64_t ns, MemoFilling fill
   const std::uint64_t least = t.pair_stretch / kTuning.most_of;
   const bool like = t.challenger_settled == cost.settled;
   if (steps >= least && t.challenger_cost.steps >= least && like) {
-    if (t.challenger_cost.Under(cost, kTuning.switch_eighths)) {
+    if (t.challenger_cost.Below(cost)) {
       ++t.wins;
     } else {
       ++t.losses;
