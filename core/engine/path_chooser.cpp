@@ -41,8 +41,10 @@ struct Tuning {
   // of it (a batch's part's end cuts stretches); a challenger's stretch that simulated under
   // half its steps was not there to fill its memo.
   std::uint64_t most_of = 2;
-  // Trials begin once the chosen size has run a stretch of 2^16 steps, and their pairs are at
-  // least that long: a bouncer's shorter stretches hold only part of a sweep.
+  // Trials begin once the chosen size has run a stretch of 2^16 steps and one before it of half
+  // that or more (the cheaper of the two is its cost, so that one stall cannot make it look
+  // dear), and their pairs are at least that long: a bouncer's shorter stretches hold only part
+  // of a sweep.
   std::uint64_t judged_steps = 1U << 16;
   // Trials take a share of the time on the rules that grows with the chosen size's cost per
   // step: 1/32 where it costs 3.75 ps or less (a good size on a bouncer or a sparse tape past
@@ -73,7 +75,8 @@ struct Tuning {
   std::uint64_t far_ahead_eighths = 4;
   // A challenger stretch eight times dearer than the chosen size, while simulating under half
   // its steps (so not for its memo), counts as a lost pair: a size that cuts the tape's pattern
-  // apart is a hundred times slower, and its trial ends after two short stretches.
+  // apart is a hundred times slower, and its trial ends after two short stretches (one of no
+  // blocks, which has no memo to fill).
   std::uint64_t far_behind = 8;
   // A size's next trial comes once the time on the rules has doubled since its last (the
   // machine changes as its tape grows; a trial whose share ran out goes on from where it was),
