@@ -15,7 +15,6 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/corpus.h"
 #include "bench/corpus_kinds.h"
 #include "core/cell_table.h"
 #include "core/machine_state.h"

@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "bench/corpus.h"
 #include "bench/corpus_kinds.h"
 #include "core/cell_table.h"
 #include "core/engine/path_chooser.h"

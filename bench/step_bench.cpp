@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "bench/corpus.h"
 #include "bench/corpus_kinds.h"
 #include "bench/run_to_halt.h"
 #include "core/cell_table.h"

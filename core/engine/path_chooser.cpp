@@ -121,11 +121,6 @@ constexpr std::int64_t kProbePairsPerMiss = 20;
 
 }  // namespace
 
-bool PathChooser::Cost::AtLeastPs(std::uint64_t ps) const {
-  return static_cast<double>(kPsPerNs) * static_cast<double>(ns) >=
-         static_cast<double>(ps) * static_cast<double>(steps);
-}
-
 bool PathChooser::Cost::Under(const Cost& o, std::uint64_t eighths) const {
   // In doubles: a stretch's nanoseconds times another's steps can pass 2^64.
   return static_cast<double>(kEighths) * static_cast<double>(ns) * static_cast<double>(o.steps) <
@@ -250,9 +245,8 @@ std::uint64_t PathChooser::TrialShare() const {
   const Cost c = ChosenCost();
   const double share = static_cast<double>(kTuning.share_ps) * static_cast<double>(c.steps) /
                        (static_cast<double>(kPsPerNs) * static_cast<double>(c.ns));
-  const auto divisor = static_cast<std::uint64_t>(std::clamp(
-      share, static_cast<double>(kTuning.most_share), static_cast<double>(kTuning.least_share)));
-  return divisor;
+  return static_cast<std::uint64_t>(std::clamp(share, static_cast<double>(kTuning.most_share),
+                                               static_cast<double>(kTuning.least_share)));
 }
 
 void PathChooser::Choose(int size, std::uint64_t stretch) {
@@ -421,11 +415,11 @@ void PathChooser::Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling f
   t.spent_ns += ns;
   t.left_ns -= std::min(t.left_ns, ns);
   event.decision = ChooserDecision::kTrialOn;
-  const Cost cost{std::max<std::uint64_t>(ns, 1), steps};
   const bool none = t.challenger == kNoBlocks;
   // No blocks has no memo to fill: any stretch of it shows what it costs.
   const bool judged = none || steps >= kTuning.judged_steps;
   const bool settled = none || kTuning.settled * filling.steps <= steps;
+  const Cost cost{std::max<std::uint64_t>(ns, 1), steps, settled};
   // Against the chosen size's cost (the cheaper of two stretches, so that a stall in one cannot
   // make it look dear), where its memo held its windows too (one that simulated a long window
   // again, cut at a batch's part's end, is no measure of it).
@@ -436,7 +430,7 @@ void PathChooser::Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling f
   }
   // Far behind, and not for filling its memo.
   const bool filling_little = none || kTuning.most_of * filling.steps < steps;
-  if (judged && filling_little && !cost.Under(ChosenCost(), kEighths * kTuning.far_behind)) {
+  if (judged && filling_little && !cost.Under(chosen, kEighths * kTuning.far_behind)) {
     // Without blocks a second stretch learns nothing the first did not: one decides.
     if (++t.losses >= kTuning.verdict_pairs || none) EndTrial(ChooserDecision::kLost, event);
     return;
@@ -445,7 +439,6 @@ void PathChooser::Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling f
   // does not settle at this length is what the size costs): the chosen size runs beside it.
   if (steps >= t.pair_stretch && (settled || t.stretch_at_pair)) {
     t.challenger_cost = cost;
-    t.challenger_settled = settled;
     t.chosen_turn = true;
     return;
   }
@@ -476,7 +469,7 @@ void PathChooser::Beside(std::uint32_t steps, std::uint64_t ns, MemoFilling fill
   // and where both memos held their windows or neither did: one that fills while the other does
   // not meets windows the other learnt before or will meet later.
   const std::uint64_t least = t.pair_stretch / kTuning.most_of;
-  const bool like = t.challenger_settled == cost.settled;
+  const bool like = t.challenger_cost.settled == cost.settled;
   if (steps >= least && t.challenger_cost.steps >= least && like) {
     if (t.challenger_cost.Below(cost)) {
       ++t.wins;
@@ -485,9 +478,7 @@ void PathChooser::Beside(std::uint32_t steps, std::uint64_t ns, MemoFilling fill
     }
   }
   if (t.wins >= kTuning.verdict_pairs) {
-    Cost won = t.challenger_cost;
-    won.settled = t.challenger_settled;
-    Switch(won, t.pair_stretch, event);
+    Switch(t.challenger_cost, t.pair_stretch, event);
     return;
   }
   if (t.losses >= kTuning.verdict_pairs) {

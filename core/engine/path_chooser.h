@@ -103,8 +103,8 @@ class PathChooser {
   // when the chosen size has been measured, a period that cuts it makes that multiple the next
   // challenger instead: the chosen size stays until a trial beside it shows the multiple faster.
   // A tape without a period whose opening showed long windows (a counter's) runs the size for
-  // them from then on: 13, 12 where they took every step of the opening, 10 where one outlasted
-  // it, 7 where one did not end within its limit.
+  // them from then on: 12, 10 where one outlasted the opening, 7 where one did not end within
+  // its limit.
   bool WantsTapePeriod() const { return now_.wants_period; }
   void SetTapePeriod(int period);
 
@@ -124,8 +124,6 @@ class PathChooser {
     std::uint64_t steps = 0;
     bool settled = true;  // its memo held the stretch's windows
     bool Below(const Cost& o) const { return ns * o.steps < o.ns * steps; }
-    // At least `ps` picoseconds a step.
-    bool AtLeastPs(std::uint64_t ps) const;
     // Below `eighths` eighths of o's cost per step.
     bool Under(const Cost& o, std::uint64_t eighths) const;
   };
@@ -150,16 +148,15 @@ class PathChooser {
   // chosen size of the same length, and each pair is won by the cheaper one.
   struct Trial {
     int challenger = kNoBlocks;
-    std::uint64_t stretch = 0;        // the challenger's next stretch
-    std::uint64_t pair_stretch = 0;   // the length the pairs run at
-    std::uint64_t left_ns = 0;        // what the challenger's stretches may still take
-    std::uint64_t spent_ns = 0;       // what they took so far
-    bool chosen_turn = false;         // the chosen size runs the second stretch of a pair
-    bool stretch_at_pair = false;     // the challenger has run a stretch of the pairs' length
-    Cost challenger_cost;             // the challenger's stretch of the pair being run
-    bool challenger_settled = false;  // its memo held that stretch's windows
-    std::uint32_t wins = 0;           // pairs the challenger won
-    std::uint32_t losses = 0;         // pairs it lost, or its stretches far behind
+    std::uint64_t stretch = 0;       // the challenger's next stretch
+    std::uint64_t pair_stretch = 0;  // the length the pairs run at
+    std::uint64_t left_ns = 0;       // what the challenger's stretches may still take
+    std::uint64_t spent_ns = 0;      // what they took so far
+    bool chosen_turn = false;        // the chosen size runs the second stretch of a pair
+    bool stretch_at_pair = false;    // the challenger has run a stretch of the pairs' length
+    Cost challenger_cost;            // the challenger's stretch of the pair being run
+    std::uint32_t wins = 0;          // pairs the challenger won
+    std::uint32_t losses = 0;        // pairs it lost, or its stretches far behind
   };
 
   // Everything the chooser knows of one rule set; a new rule set starts from a fresh one.
@@ -184,8 +181,8 @@ class PathChooser {
   };
 
   bool Candidate(int size) const;
-  // The chosen size's cost per step: the cheaper of its last two long stretches, as one new
-  // long window simulated spoils one stretch.
+  // The chosen size's cost per step: the cheaper of its last two stretches of half the judged
+  // length or more, as one new long window simulated, or one stall, spoils one stretch.
   Cost ChosenCost() const;
   // Trials take at most the time on the rules divided by this: more the dearer the chosen size.
   std::uint64_t TrialShare() const;
