@@ -276,6 +276,7 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling fil
       now_.asked_at_ns = now_.elapsed_ns;
       now_.wants_period = true;
       now_.opening_size = SizeAfterOpening(steps, filling);
+      now_.unfinished_opening = now_.opening_size == kTuning.unfinished_opening_size;
       now_.opening_ns = ns;
       event.decision = ChooserDecision::kOpened;
       break;
@@ -345,6 +346,11 @@ int PathChooser::PickChallenger() const {
       }
     }
     if (untried(kNoBlocks) && TrialShare() == kTuning.most_share) return kNoBlocks;
+  }
+  // After an opening whose window did not end within its limit, the size above its guess first:
+  // such a counter's windows outlast larger blocks' bound only while it is young.
+  if (now_.unfinished_opening && untried(kTuning.unfinished_opening_size + 1)) {
+    return kTuning.unfinished_opening_size + 1;
   }
   for (const int k : kTrialOrder) {
     if (untried(k)) return k;
@@ -416,8 +422,10 @@ void PathChooser::Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling f
   t.left_ns -= std::min(t.left_ns, ns);
   event.decision = ChooserDecision::kTrialOn;
   const bool none = t.challenger == kNoBlocks;
-  // No blocks has no memo to fill: any stretch of it shows what it costs.
-  const bool judged = none || steps >= kTuning.judged_steps;
+  // Judged at half the judged length or more, as the chosen size's costs are (a size whose
+  // windows outlast their bound of 2^16 - 1 steps makes stretches of just that); no blocks has no
+  // memo to fill: any stretch of it shows what it costs.
+  const bool judged = none || kTuning.stretch_growth * steps >= kTuning.judged_steps;
   const bool settled = none || kTuning.settled * filling.steps <= steps;
   const Cost cost{std::max<std::uint64_t>(ns, 1), steps, settled};
   // Against the chosen size's cost (the cheaper of two stretches, so that a stall in one cannot

@@ -83,7 +83,8 @@ class PathChooser {
   // large sizes that counters need, then the middle ones, then the small ones, 8 itself last
   // (where the tape's period put another size first), then no blocks. Before them, on a tape
   // without a period, a chosen size that costs 15 ps a step or more has the largest size tried
-  // first, and no blocks next where it costs 60 ps or more.
+  // first, and no blocks next where it costs 60 ps or more; and after an opening whose window
+  // did not end within its limit, the size above the 7 it chose.
   static constexpr std::array<int, kMaxBlockSize - kMinBlockSize + 1> kTrialOrder{
       12, 16, 10, 14, 9, 11, 13, 15, 6, 4, 7, 5, 3, 2, 8};
 
@@ -168,6 +169,7 @@ class PathChooser {
     int period_size = 0;   // the multiple a later period made the next challenger, or 0
     int gave_way = 0;      // the size the last switch replaced, or 0
     int opening_size = 0;  // the size a counter's opening chose, until the period is known
+    bool unfinished_opening = false;  // a window of the opening did not end within its limit
     bool wants_period = false;
     std::uint64_t elapsed_ns = 0;    // all stretches'
     std::uint64_t opening_ns = 0;    // the opening's, at an empty memo

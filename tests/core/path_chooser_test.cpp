@@ -89,10 +89,14 @@ struct TapePeriod {
   std::uint64_t shows_after;
 };
 
+// The steps a stretch makes, given its size and what Next asked for (by default, as asked).
+using MadeProfile = std::function<std::uint64_t(int size, const PathChooser::Stretch& asked)>;
+
 // Runs `steps` steps through the chooser with the profile's costs; `period` answers the
 // chooser's question for the tape's period.
 Drive DriveChooser(PathChooser& chooser, const CostProfile& cost, std::uint64_t steps,
-                   TapePeriod period = {}, const FillingProfile& filling = {}) {
+                   TapePeriod period = {}, const FillingProfile& filling = {},
+                   const MadeProfile& made_by = {}) {
   Drive d;
   double noise_state = 0.5;
   while (d.total < steps) {
@@ -101,7 +105,8 @@ Drive DriveChooser(PathChooser& chooser, const CostProfile& cost, std::uint64_t 
     }
     const PathChooser::Stretch s = chooser.Next();
     const std::size_t k = Slot(s.block_size);
-    const std::uint64_t made = std::min<std::uint64_t>(s.steps, steps - d.total);
+    const std::uint64_t made =
+        std::min<std::uint64_t>(made_by ? made_by(s.block_size, s) : s.steps, steps - d.total);
     const double ns = static_cast<double>(made) * cost(s.block_size, d.total, d.steps_at[k], made);
     const MemoFilling filled = filling ? filling(s.block_size, d.steps_at[k], made) : MemoFilling{};
     if (d.first_sizes.size() < 32) d.first_sizes.push_back(s.block_size);
@@ -390,6 +395,42 @@ TEST(PathChooserTest, ASizeTheOpeningChoseGivesWayToACheaperOne) {
   EXPECT_EQ(chooser.Chosen(), 16);
   EXPECT_EQ(d.first_sizes[1], 12);
   EXPECT_EQ(d.steps_at[10], 0U);
+}
+
+// After an opening whose window did not end within its limit, the 7 it chose runs, and 8, the
+// size above it, gets the first trial: such a counter's windows outlast larger blocks' bound only
+// while it is young, and here 8 is four times cheaper. The larger sizes, whose windows still
+// outlast their bound of 2^16 - 1 steps (each stretch makes just that many, at the plain loop's
+// cost), are each judged far behind on those stretches, not left unsettled.
+TEST(PathChooserTest, AnUnfinishedOpeningsSizeGivesWayToTheSizeAboveIt) {
+  auto ns = AllAt(0.15);
+  ns[7] = 0.002;
+  ns[8] = 0.0005;
+  const MadeProfile made = [](int size, const PathChooser::Stretch& asked) -> std::uint64_t {
+    if (size <= 8) return asked.steps;
+    return std::min<std::uint64_t>(asked.most, (std::uint64_t{1} << 16) - 1);
+  };
+  Decisions trace;
+  PathChooser chooser;
+  chooser.SetTrace(&trace);
+  chooser.Use(RulesNamed(1));
+  ASSERT_EQ(chooser.Next().block_size, 8);
+  chooser.Account(16384, 10'000, {16384, 2});
+  DriveChooser(chooser, Flat(ns), std::uint64_t{1} << 33, {}, {}, made);
+  EXPECT_EQ(chooser.Chosen(), 8);
+  const auto& e = trace.events;
+  const auto first_trial = std::find_if(e.begin(), e.end(), [](const ChooserEvent& x) {
+    return x.decision == ChooserDecision::kTrialOn || x.decision == ChooserDecision::kSwitched;
+  });
+  ASSERT_NE(first_trial, e.end());
+  EXPECT_EQ(first_trial->block_size, 8);
+  int larger_ended = 0;
+  for (const ChooserEvent& x : e) {
+    if (x.block_size <= 8 || x.decision == ChooserDecision::kTrialOn) continue;
+    ++larger_ended;
+    EXPECT_EQ(x.decision, ChooserDecision::kLost) << x.block_size;
+  }
+  EXPECT_GE(larger_ended, 2);
 }
 
 // What any good policy keeps, whatever its tuning: a challenger cheaper at the same moment wins
