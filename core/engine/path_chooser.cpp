@@ -67,6 +67,12 @@ struct Tuning {
   std::uint64_t trial_stretches = 4;
   // A stretch that simulated at most 1/16 of its steps ran with its memo holding its windows.
   std::uint64_t settled = 16;
+  // A chosen size whose stretch of the judged length costs 7/8 or more of what the one before it
+  // cost a step has its trials after that one stretch: a counter at blocks of 8 costs the same
+  // 55 to 190 ps on stretches of 2^12 to 2^18 steps, 4 to 15 times what 16 costs it, while a
+  // bouncer's or a sparse tape's steps grow cheaper by a third from each stretch to the next,
+  // twice as long, and 8 is most often its best size.
+  std::uint64_t flat_eighths = 7;
   // Two pairs decide, either way: one stall of the clock, in either stretch, decides nothing.
   std::uint32_t verdict_pairs = 2;
   // A settled challenger stretch under half the chosen size's cost wins the trial at once: a
@@ -252,6 +258,8 @@ std::uint64_t PathChooser::TrialShare() const {
 void PathChooser::Choose(int size, std::uint64_t stretch) {
   now_.chosen = size;
   now_.recent_count = 0;
+  now_.before = {};
+  now_.flat = false;
   now_.run_stretch = stretch;
 }
 
@@ -300,14 +308,18 @@ void PathChooser::Run(std::uint32_t asked, std::uint32_t steps, std::uint64_t ns
   event.decision = ChooserDecision::kRan;
   // The chosen size's cost from its stretches of half the judged length or more that ran most
   // of what was asked: the first parts of a paced batch cut them short, and cost more a step.
-  if (kTuning.stretch_growth * steps >= kTuning.judged_steps &&
-      kTuning.most_of * std::uint64_t{steps} >= asked) {
+  const bool most = kTuning.most_of * std::uint64_t{steps} >= asked;
+  const Cost cost{std::max<std::uint64_t>(ns, 1), steps, kTuning.settled * filling.steps <= steps};
+  if (kTuning.stretch_growth * steps >= kTuning.judged_steps && most) {
     now_.recent[1] = now_.recent[0];
-    now_.recent[0] = {std::max<std::uint64_t>(ns, 1), steps,
-                      kTuning.settled * filling.steps <= steps};
+    now_.recent[0] = cost;
     now_.recent_count = std::min<std::uint32_t>(now_.recent_count + 1,
                                                 static_cast<std::uint32_t>(now_.recent.size()));
+    // As dear a step as the stretch before it, of any length: a size too small for a counter,
+    // not a bouncer's or a sparse tape's, whose steps grow cheaper as its sweeps grow.
+    now_.flat = now_.before.steps != 0 && !cost.Under(now_.before, kTuning.flat_eighths);
   }
+  if (most) now_.before = cost;
   if (kTuning.stretch_part * ns < now_.elapsed_ns ||
       kTuning.stretch_growth * now_.run_stretch <= kTuning.judged_steps) {
     now_.run_stretch = std::min(kTuning.stretch_growth * now_.run_stretch, kLongest);
@@ -372,7 +384,9 @@ int PathChooser::PickChallenger() const {
 bool PathChooser::StartTrial() {
   // Two stretches of the chosen size to set a trial against, the last of the judged length: so
   // that one stall cannot make it look dear.
-  if (now_.recent_count < 2 || now_.recent[0].steps < kTuning.judged_steps) return false;
+  if (now_.recent_count < (now_.flat ? 1U : 2U) || now_.recent[0].steps < kTuning.judged_steps) {
+    return false;
+  }
   const int pick = PickChallenger();
   if (pick == 0) return false;
   const std::uint64_t share = now_.elapsed_ns / TrialShare();

@@ -379,6 +379,49 @@ TEST(PathChooserTest, ACountersOpeningChoosesTheSizeForItsWindowsAtOnce) {
   }
 }
 
+// A paced batch's parts (2^16 steps, then twice as many each) cut the chosen size's first
+// stretches, whose windows run on a few steps past their end, so that of those up to 2^17 steps
+// only the one of 2^16 measures the size. Where 8's steps cost as much there as on the stretch
+// before it (a counter's), 16's trial follows that one stretch; where they cost less on each
+// longer stretch (a bouncer's sweeps growing), it waits for a second.
+TEST(PathChooserTest, AFlatCostHasItsTrialAfterOneStretchAFallingOneAfterTwo) {
+  struct Case {
+    const char* name;
+    bool falling;
+    std::size_t first_trial;  // the index of 16's first stretch
+  };
+  for (const Case c : {Case{"flat", false, 6}, Case{"falling", true, 8}}) {
+    SCOPED_TRACE(c.name);
+    const CostProfile cost = [&](int size, std::uint64_t total, std::uint64_t, std::uint64_t) {
+      if (size == 16) return 0.01;
+      if (size != 8) return 0.3;
+      return c.falling ? 0.06 * std::sqrt(65536.0 /
+                                          static_cast<double>(std::max<std::uint64_t>(total, 4096)))
+                       : 0.15;
+    };
+    std::uint64_t made_so_far = 0;
+    std::uint64_t part_end = 1U << 16;
+    std::uint64_t part = 1U << 16;
+    const MadeProfile parts = [&](int, const PathChooser::Stretch& asked) {
+      const std::uint64_t made = std::min<std::uint64_t>(asked.steps + 11, part_end - made_so_far);
+      made_so_far += made;
+      if (made_so_far == part_end) {
+        part *= 2;
+        part_end += part;
+      }
+      return made;
+    };
+    PathChooser chooser;
+    chooser.Use(RulesNamed(1));
+    const Drive d = DriveChooser(chooser, cost, std::uint64_t{1} << 22, {}, {}, parts);
+    const auto first_other =
+        std::find_if(d.first_sizes.begin(), d.first_sizes.end(), [](int k) { return k != 8; });
+    ASSERT_NE(first_other, d.first_sizes.end());
+    EXPECT_EQ(*first_other, 16);
+    EXPECT_EQ(static_cast<std::size_t>(first_other - d.first_sizes.begin()), c.first_trial);
+  }
+}
+
 // A size chosen at the opening for a counter's windows is judged like any other: where 16 is five
 // times cheaper than the 12 the opening chose, a trial of 16 (the first in the usual order after
 // 12) has it chosen within 2^24 steps, and 10, dearer and next in that order, never runs.
