@@ -67,12 +67,12 @@ struct Tuning {
   std::uint64_t trial_stretches = 4;
   // A stretch that simulated at most 1/16 of its steps ran with its memo holding its windows.
   std::uint64_t settled = 16;
-  // A chosen size whose stretch of the judged length costs 7/8 or more of what the one before it
-  // cost a step has its trials after that one stretch: a counter at blocks of 8 costs the same
-  // 55 to 190 ps on stretches of 2^12 to 2^18 steps, 4 to 15 times what 16 costs it, while a
-  // bouncer's or a sparse tape's steps grow cheaper by a third from each stretch to the next,
-  // twice as long, and 8 is most often its best size.
-  std::uint64_t flat_eighths = 7;
+  // A chosen size whose stretch of the judged length costs 3/4 or more of what the one two before
+  // it (a quarter as long) cost a step has its trials after that one stretch: a counter at
+  // blocks of 8 costs the same 55 to 190 ps, within a tenth, on stretches of 2^12 to 2^18 steps,
+  // 4 to 15 times what 16 costs it, while a bouncer's or a sparse tape's steps grow half as dear
+  // over two such stretches, and 8 is most often its best size.
+  std::uint64_t flat_eighths = 6;
   // Two pairs decide, either way: one stall of the clock, in either stretch, decides nothing.
   std::uint32_t verdict_pairs = 2;
   // A settled challenger stretch under half the chosen size's cost wins the trial at once: a
@@ -317,9 +317,9 @@ void PathChooser::Run(std::uint32_t asked, std::uint32_t steps, std::uint64_t ns
                                                 static_cast<std::uint32_t>(now_.recent.size()));
     // As dear a step as the stretch before it, of any length: a size too small for a counter,
     // not a bouncer's or a sparse tape's, whose steps grow cheaper as its sweeps grow.
-    now_.flat = now_.before.steps != 0 && !cost.Under(now_.before, kTuning.flat_eighths);
+    now_.flat = now_.before[1].steps != 0 && !cost.Under(now_.before[1], kTuning.flat_eighths);
   }
-  if (most) now_.before = cost;
+  if (most) now_.before = {cost, now_.before[0]};
   if (kTuning.stretch_part * ns < now_.elapsed_ns ||
       kTuning.stretch_growth * now_.run_stretch <= kTuning.judged_steps) {
     now_.run_stretch = std::min(kTuning.stretch_growth * now_.run_stretch, kLongest);

@@ -178,8 +178,8 @@ class PathChooser {
     std::uint64_t run_stretch = 0;   // the chosen size's next stretch
     std::array<Cost, 2> recent{};    // the chosen size's last two stretches of judged length
     std::uint32_t recent_count = 0;  // how many of them hold one (0 to 2)
-    Cost before{0, 0, true};         // its last stretch that ran most of what was asked
-    bool flat = false;               // the last of judged length cost as much a step as it
+    std::array<Cost, 2> before{};    // its last two stretches that ran most of what was asked
+    bool flat = false;  // the last of judged length cost as much a step as the one two before it
     Trial trial;
     std::array<SizeRecord, kSlots> sizes{};
   };
