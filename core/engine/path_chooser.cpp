@@ -43,8 +43,8 @@ struct Tuning {
   std::uint64_t most_of = 2;
   // Trials begin once the chosen size has run a stretch of 2^16 steps and one before it of half
   // that or more (the cheaper of the two is its cost, so that one stall cannot make it look
-  // dear), and their pairs are at least that long: a bouncer's shorter stretches hold only part
-  // of a sweep.
+  // dear), or the one only where its cost is flat (below), and their pairs are at least that
+  // long: a bouncer's shorter stretches hold only part of a sweep.
   std::uint64_t judged_steps = 1U << 16;
   // Trials take a share of the time on the rules that grows with the chosen size's cost per
   // step: 1/32 where it costs 3.75 ps or less (a good size on a bouncer or a sparse tape past
@@ -67,12 +67,15 @@ struct Tuning {
   std::uint64_t trial_stretches = 4;
   // A stretch that simulated at most 1/16 of its steps ran with its memo holding its windows.
   std::uint64_t settled = 16;
-  // A chosen size whose stretch of the judged length costs 3/4 or more of what the one two before
-  // it (a quarter as long) cost a step has its trials after that one stretch: a counter at
-  // blocks of 8 costs the same 55 to 190 ps, within a tenth, on stretches of 2^12 to 2^18 steps,
-  // 4 to 15 times what 16 costs it, while a bouncer's or a sparse tape's steps grow half as dear
-  // over two such stretches, and 8 is most often its best size.
-  std::uint64_t flat_eighths = 6;
+  // A chosen size whose settled stretch of the judged length costs within a quarter of what the
+  // last-but-one stretch that ran most of its length cost a step (most often one a quarter as
+  // long) has its trials after that one stretch: a counter at blocks of 8 costs the same 55 to
+  // 190 ps, within a tenth, on stretches of 2^12 to 2^18 steps, 4 to 15 times what 16 costs it,
+  // while a bouncer's or a sparse tape's steps grow half as dear over two such stretches, and 8
+  // is most often its best size. A stall that adds more than a quarter leaves the two-stretch
+  // rule in force; one that adds less can make a challenger win at once only where it is truly
+  // 1.6 times cheaper.
+  std::uint64_t flat_within_eighths = 2;
   // Two pairs decide, either way: one stall of the clock, in either stretch, decides nothing.
   std::uint32_t verdict_pairs = 2;
   // A settled challenger stretch under half the chosen size's cost wins the trial at once: a
@@ -106,8 +109,11 @@ constexpr Tuning kTuning{};
 
 // The size a counter's opening chooses, by what filling its memo took and how far its last
 // window ran on; 0 for short windows (a bouncer's or a sparse tape's).
+// A window of the opening ran on to the opening's limit without ending.
+bool Unfinished(std::uint64_t steps) { return steps >= kTuning.overrun * kTuning.opening_steps; }
+
 int SizeAfterOpening(std::uint64_t steps, const MemoFilling& filling) {
-  if (steps >= kTuning.overrun * kTuning.opening_steps) return kTuning.unfinished_opening_size;
+  if (Unfinished(steps)) return kTuning.unfinished_opening_size;
   if (filling.steps > kTuning.opening_steps * filling.windows) {
     return kTuning.outlasting_opening_size;
   }
@@ -197,6 +203,9 @@ void PathChooser::Use(const CompiledRules& rules) {
     now_ = remembered_[i];
     if (now_.phase == ChooserPhase::kTrial) now_.phase = ChooserPhase::kRunning;
     now_.run_stretch = kTuning.first_stretch;
+    // Whether its cost is flat is seen again on stretches of a memo that starts empty.
+    now_.before = {};
+    now_.flat = false;
     return;
   }
   now_ = RuleSetChoice{};
@@ -284,7 +293,7 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling fil
       now_.asked_at_ns = now_.elapsed_ns;
       now_.wants_period = true;
       now_.opening_size = SizeAfterOpening(steps, filling);
-      now_.unfinished_opening = now_.opening_size == kTuning.unfinished_opening_size;
+      now_.unfinished_opening = Unfinished(steps);
       now_.opening_ns = ns;
       event.decision = ChooserDecision::kOpened;
       break;
@@ -315,9 +324,13 @@ void PathChooser::Run(std::uint32_t asked, std::uint32_t steps, std::uint64_t ns
     now_.recent[0] = cost;
     now_.recent_count = std::min<std::uint32_t>(now_.recent_count + 1,
                                                 static_cast<std::uint32_t>(now_.recent.size()));
-    // As dear a step as the stretch before it, of any length: a size too small for a counter,
+    // As dear a step, within a quarter, as the last-but-one stretch that ran most of its length:
+    // a size too small for a counter,
     // not a bouncer's or a sparse tape's, whose steps grow cheaper as its sweeps grow.
-    now_.flat = now_.before[1].steps != 0 && !cost.Under(now_.before[1], kTuning.flat_eighths);
+    const Cost& earlier = now_.before[1];
+    now_.flat = earlier.steps != 0 && cost.settled &&
+                !cost.Under(earlier, kEighths - kTuning.flat_within_eighths) &&
+                cost.Under(earlier, kEighths + kTuning.flat_within_eighths);
   }
   if (most) now_.before = {cost, now_.before[0]};
   if (kTuning.stretch_part * ns < now_.elapsed_ns ||
@@ -359,11 +372,10 @@ int PathChooser::PickChallenger() const {
     }
     if (untried(kNoBlocks) && TrialShare() == kTuning.most_share) return kNoBlocks;
   }
-  // After an opening whose window did not end within its limit, the size above its guess first:
-  // such a counter's windows outlast larger blocks' bound only while it is young.
-  if (now_.unfinished_opening && untried(kTuning.unfinished_opening_size + 1)) {
-    return kTuning.unfinished_opening_size + 1;
-  }
+  // After an opening whose window did not end within its limit, the opening's own size first, just
+  // above the size it chose: such a counter's windows outlast that size's bound only while it is
+  // young.
+  if (now_.unfinished_opening && untried(kTuning.opening_size)) return kTuning.opening_size;
   for (const int k : kTrialOrder) {
     if (untried(k)) return k;
   }
@@ -382,11 +394,10 @@ int PathChooser::PickChallenger() const {
 }
 
 bool PathChooser::StartTrial() {
-  // Two stretches of the chosen size to set a trial against, the last of the judged length: so
-  // that one stall cannot make it look dear.
-  if (now_.recent_count < (now_.flat ? 1U : 2U) || now_.recent[0].steps < kTuning.judged_steps) {
-    return false;
-  }
+  // Two stretches of the chosen size to set a trial against, the last of the judged length, so
+  // that one stall cannot make it look dear; or that one where its cost is flat.
+  const std::uint32_t needed = now_.flat ? 1 : static_cast<std::uint32_t>(now_.recent.size());
+  if (now_.recent_count < needed || now_.recent[0].steps < kTuning.judged_steps) return false;
   const int pick = PickChallenger();
   if (pick == 0) return false;
   const std::uint64_t share = now_.elapsed_ns / TrialShare();

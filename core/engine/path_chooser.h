@@ -84,7 +84,7 @@ class PathChooser {
   // (where the tape's period put another size first), then no blocks. Before them, on a tape
   // without a period, a chosen size that costs 15 ps a step or more has the largest size tried
   // first, and no blocks next where it costs 60 ps or more; and after an opening whose window
-  // did not end within its limit, the size above the 7 it chose.
+  // did not end within its limit, the opening's own size, just above the 7 it chose.
   static constexpr std::array<int, kMaxBlockSize - kMinBlockSize + 1> kTrialOrder{
       12, 16, 10, 14, 9, 11, 13, 15, 6, 4, 7, 5, 3, 2, 8};
 
@@ -179,7 +179,7 @@ class PathChooser {
     std::array<Cost, 2> recent{};    // the chosen size's last two stretches of judged length
     std::uint32_t recent_count = 0;  // how many of them hold one (0 to 2)
     std::array<Cost, 2> before{};    // its last two stretches that ran most of what was asked
-    bool flat = false;  // the last of judged length cost as much a step as the one two before it
+    bool flat = false;  // the last of judged length cost, within a quarter, what before[1] did
     Trial trial;
     std::array<SizeRecord, kSlots> sizes{};
   };

@@ -380,21 +380,27 @@ TEST(PathChooserTest, ACountersOpeningChoosesTheSizeForItsWindowsAtOnce) {
 }
 
 // A paced batch's parts (2^16 steps, then twice as many each) cut the chosen size's first
-// stretches, whose windows run on a few steps past their end, so that of those up to 2^17 steps
-// only the one of 2^16 measures the size. Where 8's steps cost as much there as on the stretch
-// before it (a counter's), 16's trial follows that one stretch; where they cost less on each
-// longer stretch (a bouncer's sweeps growing), it waits for a second.
+// stretches, whose windows run on a few steps past their end (11 here: the stretch of 2^15 then
+// ends its part just short of half its length), so that of those up to 2^17 steps only the one
+// of 2^16 measures the size. Where 8's steps cost as much there as two stretches before (a
+// counter's), 16's trial follows that one stretch; where they cost less on each longer stretch
+// (a bouncer's sweeps growing), or a stall makes that stretch half as dear again, it waits for a
+// second.
 TEST(PathChooserTest, AFlatCostHasItsTrialAfterOneStretchAFallingOneAfterTwo) {
   struct Case {
     const char* name;
     bool falling;
+    bool stalled;             // the stretch of 2^16 steps takes half as long again
     std::size_t first_trial;  // the index of 16's first stretch
   };
-  for (const Case c : {Case{"flat", false, 6}, Case{"falling", true, 8}}) {
+  for (const Case c : {Case{"flat", false, false, 6}, Case{"falling", true, false, 8},
+                       Case{"flat with a stall", false, true, 8}}) {
     SCOPED_TRACE(c.name);
-    const CostProfile cost = [&](int size, std::uint64_t total, std::uint64_t, std::uint64_t) {
+    const CostProfile cost = [&](int size, std::uint64_t total, std::uint64_t,
+                                 std::uint64_t stretch) {
       if (size == 16) return 0.01;
       if (size != 8) return 0.3;
+      if (c.stalled && stretch >= (1U << 16) && total < (1U << 17)) return 0.15 * 1.5;
       return c.falling ? 0.06 * std::sqrt(65536.0 /
                                           static_cast<double>(std::max<std::uint64_t>(total, 4096)))
                        : 0.15;
