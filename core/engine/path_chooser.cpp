@@ -107,11 +107,11 @@ struct Tuning {
 };
 constexpr Tuning kTuning{};
 
-// The size a counter's opening chooses, by what filling its memo took and how far its last
-// window ran on; 0 for short windows (a bouncer's or a sparse tape's).
 // A window of the opening ran on to the opening's limit without ending.
 bool Unfinished(std::uint64_t steps) { return steps >= kTuning.overrun * kTuning.opening_steps; }
 
+// The size a counter's opening chooses, by what filling its memo took and how far its last
+// window ran on; 0 for short windows (a bouncer's or a sparse tape's).
 int SizeAfterOpening(std::uint64_t steps, const MemoFilling& filling) {
   if (Unfinished(steps)) return kTuning.unfinished_opening_size;
   if (filling.steps > kTuning.opening_steps * filling.windows) {
@@ -132,6 +132,13 @@ constexpr std::int64_t kProbePeriods = 3;
 constexpr std::int64_t kProbePairsPerMiss = 20;
 
 }  // namespace
+
+PathChooser::Cost PathChooser::Measured(std::uint64_t ns, std::uint32_t steps,
+                                        const MemoFilling& filling) {
+  // At least a nanosecond, so that a cost compares as a cost; settled where the memo simulated
+  // at most 1/16 of the steps.
+  return {std::max<std::uint64_t>(ns, 1), steps, kTuning.settled * filling.steps <= steps};
+}
 
 bool PathChooser::Cost::Under(const Cost& o, std::uint64_t eighths) const {
   // In doubles: a stretch's nanoseconds times another's steps can pass 2^64.
@@ -318,15 +325,15 @@ void PathChooser::Run(std::uint32_t asked, std::uint32_t steps, std::uint64_t ns
   // The chosen size's cost from its stretches of half the judged length or more that ran most
   // of what was asked: the first parts of a paced batch cut them short, and cost more a step.
   const bool most = kTuning.most_of * std::uint64_t{steps} >= asked;
-  const Cost cost{std::max<std::uint64_t>(ns, 1), steps, kTuning.settled * filling.steps <= steps};
+  const Cost cost = Measured(ns, steps, filling);
   if (kTuning.stretch_growth * steps >= kTuning.judged_steps && most) {
     now_.recent[1] = now_.recent[0];
     now_.recent[0] = cost;
     now_.recent_count = std::min<std::uint32_t>(now_.recent_count + 1,
                                                 static_cast<std::uint32_t>(now_.recent.size()));
     // As dear a step, within a quarter, as the last-but-one stretch that ran most of its length:
-    // a size too small for a counter,
-    // not a bouncer's or a sparse tape's, whose steps grow cheaper as its sweeps grow.
+    // a size too small for a counter, not a bouncer's or a sparse tape's, whose steps grow
+    // cheaper as its sweeps grow.
     const Cost& earlier = now_.before[1];
     now_.flat = earlier.steps != 0 && cost.settled &&
                 !cost.Under(earlier, kEighths - kTuning.flat_within_eighths) &&
@@ -451,8 +458,9 @@ void PathChooser::Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling f
   // windows outlast their bound of 2^16 - 1 steps makes stretches of just that); no blocks has no
   // memo to fill: any stretch of it shows what it costs.
   const bool judged = none || kTuning.stretch_growth * steps >= kTuning.judged_steps;
-  const bool settled = none || kTuning.settled * filling.steps <= steps;
-  const Cost cost{std::max<std::uint64_t>(ns, 1), steps, settled};
+  Cost cost = Measured(ns, steps, filling);
+  if (none) cost.settled = true;  // no memo to fill
+  const bool settled = cost.settled;
   // Against the chosen size's cost (the cheaper of two stretches, so that a stall in one cannot
   // make it look dear), where its memo held its windows too (one that simulated a long window
   // again, cut at a batch's part's end, is no measure of it).
@@ -497,7 +505,7 @@ void PathChooser::Beside(std::uint32_t steps, std::uint64_t ns, MemoFilling fill
   // Not one of the chosen size's costs that trials are set against: those are taken at its own
   // stretches' length, at which a shorter one costs more a step where the machine's sweeps
   // outgrow it.
-  const Cost cost{std::max<std::uint64_t>(ns, 1), steps, kTuning.settled * filling.steps <= steps};
+  const Cost cost = Measured(ns, steps, filling);
   // A pair counts only where both stretches ran most of their length (a batch's end cuts them),
   // and where both memos held their windows or neither did: one that fills while the other does
   // not meets windows the other learnt before or will meet later.

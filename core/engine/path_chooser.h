@@ -128,6 +128,9 @@ class PathChooser {
     // Below `eighths` eighths of o's cost per step.
     bool Under(const Cost& o, std::uint64_t eighths) const;
   };
+  // A stretch's cost: the nanoseconds it took for its steps, and whether its memo held its
+  // windows, by what filling the memo took of it.
+  static Cost Measured(std::uint64_t ns, std::uint32_t steps, const MemoFilling& filling);
 
   // What the chooser knows of one size on the current rules.
   struct SizeRecord {
