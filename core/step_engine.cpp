@@ -54,7 +54,7 @@ struct StepEngine::Impl {
         const std::uint32_t before = hard;
         blocks.Tried(blocks.Run(tape, m, hard, remaining));
         remaining -= std::min(remaining, before - hard);
-        if (remaining == 0) break;
+        if (remaining == 0 || blocks.Overdue()) break;
       }
       // Steps that cannot reach an end of the tape: the head moves at most one cell a step.
       std::uint32_t safe =
@@ -173,8 +173,14 @@ RunResult StepEngine::Run(const CellReader& rules, std::int32_t max_steps) {
       const std::uint64_t before = m.count;
       const std::uint64_t simulated = s.blocks.SimulatedSteps();
       const std::uint64_t windows = s.blocks.SimulatedWindows();
+      const std::uint32_t soft = std::min(remaining, next.steps);
+      // Its due time for the steps the batch leaves it.
+      if (next.due_ns != 0) s.blocks.SetDue(s.clock, t0 + next.DueNs(soft));
       result.halted = s.RunStretch(rules, compiled, next.block_size, tape, m,
-                                   std::min(remaining, next.most), std::min(remaining, next.steps));
+                                   std::min(remaining, next.most), soft);
+      // Overdue where that cut it short: one past its due time with its last steps is not.
+      const bool overdue = s.blocks.Overdue() && m.count - before < soft;
+      s.blocks.SetDue(nullptr, 0);
       const std::uint64_t t1 = s.clock->NowNs();
       const std::uint64_t took = t1 - t0;
       t0 = t1;
@@ -182,7 +188,7 @@ RunResult StepEngine::Run(const CellReader& rules, std::int32_t max_steps) {
       remaining -= made;
       s.chooser.Account(
           made, took,
-          {s.blocks.SimulatedSteps() - simulated, s.blocks.SimulatedWindows() - windows});
+          {s.blocks.SimulatedSteps() - simulated, s.blocks.SimulatedWindows() - windows}, overdue);
     }
   }
   result.steps = static_cast<std::int32_t>(m.count - start);

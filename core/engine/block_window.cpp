@@ -58,6 +58,12 @@ void BlockWindowMachine::Prepare(const CompiledRules& rules, int block_size) {
   k_ = block_size;
 }
 
+bool BlockWindowMachine::PastDue() {
+  until_check_ = kMacroStepsPerCheck;
+  if (due_clock_ != nullptr && due_clock_->NowNs() >= due_at_ns_) overdue_ = true;
+  return overdue_;
+}
+
 BlockWindowMachine::SpanWalk BlockWindowMachine::FillSpan(std::size_t at) {
   std::uint32_t bits = static_cast<std::uint32_t>(at % kSpanPatterns);
   auto q2 = static_cast<unsigned>(at / kSpanPatterns * 2);
@@ -132,6 +138,7 @@ WindowTransition BlockWindowMachine::Transition(unsigned state, bool right, std:
   const unsigned limit = std::min<unsigned>(kWindowStepBound, left);
   const Walk walk = WalkWindow<K>(state * 2, right ? (back | (front << K)) : (front | (back << K)),
                                   right ? K : K - 1, limit);
+  Spent(walk.steps / kWalkedStepsPerMacroStep);
   t.window = walk.window;
   t.steps = static_cast<std::uint16_t>(walk.steps);
   t.state = static_cast<std::uint8_t>(walk.q2 / 2);
@@ -197,6 +204,7 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
     }
     const Walk walk =
         WalkWindow<K>(2 * q, low | (high << K), offset, std::min<unsigned>(kWindowStepBound, left));
+    Spent(1 + walk.steps / kWalkedStepsPerMacroStep);
     left -= walk.steps;
     q = walk.q2 / 2;
     low = walk.window & kBlockMask<K>;
@@ -222,6 +230,7 @@ bool BlockWindowMachine::RunSized(char* tape, MachineRegisters& m, std::uint32_t
 
   // No window is begun once `soft` steps are made; one begun before runs to its end.
   while (inside < 0 && budget - left < soft) {
+    if (Spent(1)) break;
     const std::int64_t wl = right ? front - K : front;
     if (!window_fits(wl)) break;
     std::uint32_t front_bits = 0;

@@ -11,6 +11,7 @@
 
 #include "core/engine/block_memo.h"
 #include "core/engine/compiled_rules.h"
+#include "core/engine/engine_clock.h"
 #include "core/engine_stats.h"
 #include "core/exact_step.h"
 
@@ -67,7 +68,19 @@ class BlockWindowMachine {
     pause_.fill(0);
     origin_ = -1;
     by_size_.fill(BlockSizeSteps{});
+    SetDue(nullptr, 0);
+    until_check_ = kMacroStepsPerCheck;
   }
+
+  // From now on, until called again, Run ends once the clock reads `at_ns` or later (checked
+  // every kMacroStepsPerCheck macro steps), and the machine is overdue from then on; a null
+  // clock sets no due time.
+  void SetDue(EngineClock* clock, std::uint64_t at_ns) {
+    due_clock_ = clock;
+    due_at_ns_ = at_ns;
+    overdue_ = false;
+  }
+  bool Overdue() const { return overdue_; }
 
   void Tried(bool moved) {
     std::uint32_t& p = pause_[static_cast<std::size_t>(k_)];
@@ -120,6 +133,25 @@ class BlockWindowMachine {
   WindowTransition Transition(unsigned state, bool right, std::uint32_t back, std::uint32_t front,
                               std::uint32_t left);
 
+  // The clock is read every this many macro steps where a due time is set: a macro step
+  // remembered takes 3 to 10 ns, so a reading (20 ns) costs under 1 % of them, and a stretch
+  // ends within about 10 µs of its due time. A window walked step by step (to fill the memo, or
+  // from inside a block, after a window too long to remember whole) counts a macro step for
+  // every 32 of its steps, which take about as long.
+  static constexpr std::uint32_t kMacroStepsPerCheck = 1024;
+  static constexpr std::uint32_t kWalkedStepsPerMacroStep = 32;
+  // So much work done: true once past the due time, the clock read when the work since the last
+  // reading reaches kMacroStepsPerCheck macro steps.
+  bool Spent(std::uint32_t macro_steps) {
+    if (until_check_ > macro_steps) {
+      until_check_ -= macro_steps;
+      return overdue_;
+    }
+    return PastDue();
+  }
+  // Out of line, so that the block loop stays small.
+  [[gnu::noinline]] bool PastDue();
+
   static constexpr std::uint32_t kShortestPause = 32;
   static constexpr std::uint32_t kLongestPause = 1U << 16;
 
@@ -152,6 +184,10 @@ class BlockWindowMachine {
   // By state and the span's cells.
   std::array<SpanWalk, static_cast<std::size_t>(kCompiledStates) * kSpanPatterns> spans_{};
   bool spans_learnt_ = false;  // spans_ holds a learnt span
+  EngineClock* due_clock_ = nullptr;
+  std::uint64_t due_at_ns_ = 0;
+  bool overdue_ = false;
+  std::uint32_t until_check_ = kMacroStepsPerCheck;  // macro steps to the next reading
 };
 
 }  // namespace turing::engine

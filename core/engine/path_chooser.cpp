@@ -76,6 +76,17 @@ struct Tuning {
   // rule in force; one that adds less can make a challenger win at once only where it is truly
   // 1.6 times cheaper.
   std::uint64_t flat_within_eighths = 2;
+  // A chosen size's stretch ends once it has taken twice the time its cost so far would give
+  // it: on counter 22.1 blocks of 16 grow 170 times dearer at about 1.1*10^9 steps, and a stretch
+  // of 5*10^8 steps planned at 150 µs took 10 ms, while 14 took 2.2 ms for the whole run. A
+  // counter's cost varies by a tenth from one stretch to the next, and a bouncer's falls, so
+  // neither is cut; one cut by a stall counts as one dear stretch, and the cheaper of two is the
+  // cost trials are set against.
+  std::uint64_t overdue = 2;
+  // A due time is at least 64 µs: a stretch's start and end cost 3 to 20 µs on a counter's wide
+  // tape (writing out the runs its chain steps left), and a shorter stretch costs little however
+  // far over it runs.
+  std::uint64_t least_due_ns = 64'000;
   // Two pairs decide, either way: one stall of the clock, in either stretch, decides nothing.
   std::uint32_t verdict_pairs = 2;
   // A settled challenger stretch under half the chosen size's cost wins the trial at once: a
@@ -247,7 +258,18 @@ PathChooser::Stretch PathChooser::Next() {
   }
   assert(steps > 0 && steps <= UINT32_MAX / kTuning.overrun && "a stretch's steps fit the count");
   const std::uint64_t most = bounded ? kTuning.overrun * steps : UINT32_MAX;
-  return {size, static_cast<std::uint32_t>(steps), static_cast<std::uint32_t>(most)};
+  Stretch next{size, static_cast<std::uint32_t>(steps), static_cast<std::uint32_t>(most)};
+  // The chosen size's own stretches, once it has a cost, end where they run far over it.
+  if (now_.phase == ChooserPhase::kRunning && now_.recent_count > 0) {
+    const Cost cost = ChosenCost();
+    // In doubles: a stretch's steps times another's nanoseconds can pass 2^64.
+    const double due = static_cast<double>(kTuning.overdue) * static_cast<double>(steps) *
+                       static_cast<double>(cost.ns) / static_cast<double>(cost.steps);
+    // At least 1, so that the stretch has a due time.
+    next.due_ns = static_cast<std::uint64_t>(std::clamp(due, 1.0, 1e18));
+    next.least_due_ns = kTuning.least_due_ns;
+  }
+  return next;
 }
 
 bool PathChooser::Candidate(int size) const {
@@ -283,14 +305,17 @@ void PathChooser::Record(const ChooserEvent& event) const {
   if (trace_ != nullptr) trace_->Record(event);
 }
 
-void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling filling) {
+void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling filling,
+                          bool overdue) {
   const Stretch asked = Next();
+  assert((!overdue || asked.due_ns != 0) && "only a stretch with a due time ends overdue");
   ChooserEvent event;
   event.block_size = asked.block_size;
   event.asked = asked.steps;
   event.steps = steps;
   event.ns = ns;
   event.filling = filling;
+  event.overdue = overdue;
   now_.elapsed_ns += ns;
   switch (now_.phase) {
     case ChooserPhase::kOpening:
@@ -305,7 +330,7 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling fil
       event.decision = ChooserDecision::kOpened;
       break;
     case ChooserPhase::kRunning:
-      Run(asked.steps, steps, ns, filling, event);
+      Run(asked.steps, steps, ns, filling, overdue, event);
       break;
     case ChooserPhase::kTrial:
       if (now_.trial.chosen_turn) {
@@ -320,11 +345,12 @@ void PathChooser::Account(std::uint32_t steps, std::uint64_t ns, MemoFilling fil
 }
 
 void PathChooser::Run(std::uint32_t asked, std::uint32_t steps, std::uint64_t ns,
-                      MemoFilling filling, ChooserEvent& event) {
+                      MemoFilling filling, bool overdue, ChooserEvent& event) {
   event.decision = ChooserDecision::kRan;
   // The chosen size's cost from its stretches of half the judged length or more that ran most
-  // of what was asked: the first parts of a paced batch cut them short, and cost more a step.
-  const bool most = kTuning.most_of * std::uint64_t{steps} >= asked;
+  // of what was asked (the first parts of a paced batch cut them short, and cost more a step), or
+  // that ended overdue: those ran long enough to show a cost grown dearer.
+  const bool most = overdue || kTuning.most_of * std::uint64_t{steps} >= asked;
   const Cost cost = Measured(ns, steps, filling);
   if (kTuning.stretch_growth * steps >= kTuning.judged_steps && most) {
     now_.recent[1] = now_.recent[0];
@@ -340,8 +366,11 @@ void PathChooser::Run(std::uint32_t asked, std::uint32_t steps, std::uint64_t ns
                 cost.Under(earlier, kEighths + kTuning.flat_within_eighths);
   }
   if (most) now_.before = {cost, now_.before[0]};
-  if (kTuning.stretch_part * ns < now_.elapsed_ns ||
-      kTuning.stretch_growth * now_.run_stretch <= kTuning.judged_steps) {
+  if (overdue) {
+    // The next no longer than this one made, so that the cost it showed is seen again soon.
+    now_.run_stretch = std::max(std::bit_floor(std::uint64_t{steps}), kTuning.judged_steps);
+  } else if (kTuning.stretch_part * ns < now_.elapsed_ns ||
+             kTuning.stretch_growth * now_.run_stretch <= kTuning.judged_steps) {
     now_.run_stretch = std::min(kTuning.stretch_growth * now_.run_stretch, kLongest);
   }
   StartTrial();

@@ -11,6 +11,7 @@
 // replay a trace of its decisions; the engine does the timing.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +49,8 @@ enum class ChooserDecision : std::uint8_t {
 };
 
 // One decision, with what it was made on: a stretch at block_size (kNoBlocks for none), the
-// steps asked for and made, the nanoseconds they took and what filling the memo took of them,
-// and the size chosen after it; for kPeriod only the period.
+// steps asked for and made, the nanoseconds they took, what filling the memo took of them and
+// whether it ended overdue, and the size chosen after it; for kPeriod only the period.
 struct ChooserEvent {
   ChooserDecision decision = ChooserDecision::kRan;
   int block_size = kNoBlocks;
@@ -57,6 +58,7 @@ struct ChooserEvent {
   std::uint32_t steps = 0;
   std::uint64_t ns = 0;
   MemoFilling filling;
+  bool overdue = false;
   int chosen = kNoBlocks;
   int period = 0;
 };
@@ -72,11 +74,22 @@ class PathChooser {
  public:
   // What to run next: a size from kMinBlockSize to kMaxBlockSize, or kNoBlocks, for `steps`
   // steps, where a block window begun before their end may run on to its own end up to `most`
-  // steps in all (a window cut short is not remembered).
+  // steps in all (a window cut short is not remembered). Where `due_ns` is not 0, blocks end
+  // the stretch early, overdue, once it has taken DueNs of the steps it may make (fewer where a
+  // batch's end cuts it): a size whose steps grow many times dearer in the middle of a long
+  // stretch would otherwise run the whole of it at that cost.
   struct Stretch {
     int block_size = kNoBlocks;
     std::uint32_t steps = 0;
     std::uint32_t most = 0;
+    std::uint64_t due_ns = 0;        // the due time of all `steps`
+    std::uint64_t least_due_ns = 0;  // a due time at the least
+    // The due time of the first `soft` of the steps.
+    std::uint64_t DueNs(std::uint32_t soft) const {
+      const double part = static_cast<double>(due_ns) * static_cast<double>(soft) /
+                          static_cast<double>(std::max<std::uint32_t>(steps, 1));
+      return std::max(least_due_ns, static_cast<std::uint64_t>(part));
+    }
   };
 
   // Every block size, in the order sizes never tried get their trial: after the opening 8, the
@@ -92,9 +105,10 @@ class PathChooser {
   // choice remembered for them.
   void Use(const CompiledRules& rules);
   Stretch Next();
-  // The steps the stretch Next asked for made, the nanoseconds they took, and what filling the
-  // memo took of them.
-  void Account(std::uint32_t steps, std::uint64_t ns, MemoFilling filling = {});
+  // The steps the stretch Next asked for made, the nanoseconds they took, what filling the memo
+  // took of them, and whether it ended overdue.
+  void Account(std::uint32_t steps, std::uint64_t ns, MemoFilling filling = {},
+               bool overdue = false);
 
   // The chooser wants the tape's period near the head (0: none up to 16) before its next
   // stretch: after the opening stretch, and before a trial once the time on the rules has
@@ -194,7 +208,7 @@ class PathChooser {
   // Trials take at most the time on the rules divided by this: more the dearer the chosen size.
   std::uint64_t TrialShare() const;
   void Run(std::uint32_t asked, std::uint32_t steps, std::uint64_t ns, MemoFilling filling,
-           ChooserEvent& event);
+           bool overdue, ChooserEvent& event);
   void Challenge(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
   void Beside(std::uint32_t steps, std::uint64_t ns, MemoFilling filling, ChooserEvent& event);
   int PickChallenger() const;

@@ -65,7 +65,7 @@ TEST(ChooserReplay, RecordedRunsGiveTheSameDecisions) {
         const PathChooser::Stretch s = chooser.Next();
         ASSERT_EQ(s.block_size, e->block_size) << "line " << n + 1 << ": " << recorded;
         ASSERT_EQ(s.steps, e->asked) << "line " << n + 1 << ": " << recorded;
-        chooser.Account(e->steps, e->ns, e->filling);
+        chooser.Account(e->steps, e->ns, e->filling, e->overdue);
       }
       ASSERT_EQ(last.line, recorded) << "line " << n + 1 << " of " << m.machine;
     }

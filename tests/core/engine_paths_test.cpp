@@ -13,6 +13,7 @@
 #include "bench/corpus.h"
 #include "core/cell_table.h"
 #include "core/engine/engine_clock.h"
+#include "core/engine/path_chooser.h"
 #include "core/machine_state.h"
 #include "core/rule_table.h"
 #include "core/step_engine.h"
@@ -370,6 +371,56 @@ TEST(EnginePaths, TheChosenSizeFinishesTheWindowsItBegins) {
   }
   EXPECT_LE(4 * simulated[1], 5 * simulated[0])
       << "one batch at " << kSize << ": " << simulated[0] << ", chosen: " << simulated[1];
+}
+
+// A chosen size's stretch that runs far past its due time ends there, and the run goes on
+// from where it ended exactly: here every reading of the clock once 2^23 steps are made is 10 ms
+// later than the one before, as if the steps had grown many thousand times dearer. A stretch
+// then ends overdue, short of its steps, at the block loop's first reading of the clock; and
+// the tape is the tape of a run at one fixed size.
+TEST(EnginePaths, AStretchPastItsDueTimeEndsThereAndTheRunGoesOnExactly) {
+  CellTable rules;
+  known::Load(known::kChampion, rules);
+  constexpr std::int32_t kSteps = 1 << 25;
+  ResetMachine();
+  StepEngine fixed;
+  fixed.SetOptions({true, 8});
+  ASSERT_EQ(fixed.Run(rules, kSteps).steps, kSteps);
+  const std::string tape = Tape;
+  const std::int32_t head = HeadPos;
+  const std::uint8_t state = State;
+
+  ResetMachine();
+  StepEngine engine;
+  class DearLater final : public engine::EngineClock {
+   public:
+    explicit DearLater(const StepEngine& e) : engine_(e), model_(e) {}
+    std::uint64_t NowNs() override {
+      const EngineStats s = engine_.Stats();
+      if (s.block_steps + s.compiled_steps >= std::uint64_t{1} << 23) late_ += 10'000'000;
+      return model_.NowNs() + late_;
+    }
+
+   private:
+    const StepEngine& engine_;
+    scripted::CostModelClock model_;
+    std::uint64_t late_ = 0;
+  } clock(engine);
+  engine.SetClock(&clock);
+  class Overdue final : public engine::ChooserTrace {
+   public:
+    void Record(const engine::ChooserEvent& e) override {
+      if (e.decision == engine::ChooserDecision::kRan && e.overdue && e.steps < e.asked) ++cut;
+    }
+    int cut = 0;
+  } overdue;
+  engine.SetChooserTrace(&overdue);
+  ASSERT_EQ(engine.Run(rules, kSteps).steps, kSteps);
+  engine.SetChooserTrace(nullptr);
+  EXPECT_GT(overdue.cut, 0);
+  EXPECT_EQ(Tape, tape);
+  EXPECT_EQ(HeadPos, head);
+  EXPECT_EQ(State, state);
 }
 
 // The chooser's tuned times are nanoseconds: a clock that read microseconds would make every

@@ -92,8 +92,12 @@ struct TapePeriod {
 // The steps a stretch makes, given its size and what Next asked for (by default, as asked).
 using MadeProfile = std::function<std::uint64_t(int size, const PathChooser::Stretch& asked)>;
 
+// The engine reads the clock in a stretch with a due time about this often, in steps.
+constexpr std::uint64_t kStepsPerReading = 1U << 16;
+
 // Runs `steps` steps through the chooser with the profile's costs; `period` answers the
-// chooser's question for the tape's period.
+// chooser's question for the tape's period. A stretch with a due time is costed a reading's
+// steps at a time, and ends, overdue, at the first reading past it, as the engine ends it.
 Drive DriveChooser(PathChooser& chooser, const CostProfile& cost, std::uint64_t steps,
                    TapePeriod period = {}, const FillingProfile& filling = {},
                    const MadeProfile& made_by = {}) {
@@ -105,9 +109,23 @@ Drive DriveChooser(PathChooser& chooser, const CostProfile& cost, std::uint64_t 
     }
     const PathChooser::Stretch s = chooser.Next();
     const std::size_t k = Slot(s.block_size);
-    const std::uint64_t made =
+    std::uint64_t made =
         std::min<std::uint64_t>(made_by ? made_by(s.block_size, s) : s.steps, steps - d.total);
-    const double ns = static_cast<double>(made) * cost(s.block_size, d.total, d.steps_at[k], made);
+    double ns = static_cast<double>(made) * cost(s.block_size, d.total, d.steps_at[k], made);
+    bool overdue = false;
+    if (s.due_ns != 0) {
+      const auto due = static_cast<double>(s.DueNs(static_cast<std::uint32_t>(made)));
+      ns = 0;
+      std::uint64_t done = 0;
+      while (done < made && !overdue) {
+        const std::uint64_t part = std::min(kStepsPerReading, made - done);
+        ns += static_cast<double>(part) *
+              cost(s.block_size, d.total + done, d.steps_at[k] + done, made);
+        done += part;
+        overdue = ns >= due && done < made;
+      }
+      made = done;
+    }
     const MemoFilling filled = filling ? filling(s.block_size, d.steps_at[k], made) : MemoFilling{};
     if (d.first_sizes.size() < 32) d.first_sizes.push_back(s.block_size);
     d.steps_at[k] += made;
@@ -117,7 +135,8 @@ Drive DriveChooser(PathChooser& chooser, const CostProfile& cost, std::uint64_t 
     // A little deterministic jitter, as a real clock has.
     noise_state = std::fmod(noise_state * 3.7 + 0.123, 1.0);
     chooser.Account(static_cast<std::uint32_t>(made),
-                    static_cast<std::uint64_t>(ns * (0.97 + 0.06 * noise_state)) + 1, filled);
+                    static_cast<std::uint64_t>(ns * (0.97 + 0.06 * noise_state)) + 1, filled,
+                    overdue);
   }
   return d;
 }
@@ -536,6 +555,35 @@ TEST(PathChooserTest, OneStallOfTheClockChangesNoVerdict) {
       EXPECT_GE(d.LateShare(right), 0.9);
     }
   }
+}
+
+// A chosen size that grows 170 times dearer in the middle of a long stretch, as blocks of 16 do
+// on a counter whose carries come to outlast their windows: the stretch ends at its due time,
+// and the size cheapest from then on takes over. Run to its end, the stretch alone would cost
+// up to 27 ms, against 1.9 ms for the whole run at the best size of each half.
+TEST(PathChooserTest, AStretchGrownDearEndsOverdueAndTheSizeCheapestFromThenTakesOver) {
+  constexpr std::uint64_t kJump = std::uint64_t{1} << 30;
+  const CostProfile jump = [](int size, std::uint64_t total, std::uint64_t, std::uint64_t) {
+    if (size == kNoBlocks) return 5.0;
+    if (size == 16) return total < kJump ? 0.0003 : 0.05;
+    return size == 14 ? 0.0015 : 0.02;
+  };
+  Decisions decisions;
+  PathChooser chooser;
+  chooser.SetTrace(&decisions);
+  chooser.Use(RulesNamed(1));
+  const Drive d = DriveChooser(chooser, jump, 2 * kJump);
+  double ns = 0;
+  bool overdue = false;
+  for (const ChooserEvent& e : decisions.events) {
+    ns += static_cast<double>(e.ns);
+    overdue = overdue || (e.overdue && e.block_size == 16 && e.steps < e.asked);
+  }
+  EXPECT_TRUE(overdue);
+  EXPECT_EQ(chooser.Chosen(), 14);
+  EXPECT_GE(d.LateShare(14), 0.8);
+  const double best = static_cast<double>(kJump) * (0.0003 + 0.0015);
+  EXPECT_LE(ns, 1.5 * best) << "best sizes " << best << " ns";
 }
 
 TEST(PathChooserTest, ARuleChangeChoosesAgainAndChangingBackResumesTheEarlierChoice) {

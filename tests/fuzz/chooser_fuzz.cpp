@@ -1,9 +1,9 @@
 // libFuzzer target: the path chooser alone, driven far past what an engine run can reach in a
 // fuzzing iteration. The input sets each size's cost a step, what filling its memo takes, the
-// tape's periods, stalls of the clock, batches cut short, rule changes and resets; the chooser
-// must keep its invariants at every stretch: sizes in range, a trial of another size than the
-// chosen one and of a size the tape's period allows, trials within their share, and a trace
-// that agrees with what it reports.
+// tape's periods, stalls of the clock, batches cut short, stretches ended overdue, rule changes
+// and resets; the chooser must keep its invariants at every stretch: sizes in range, a trial of
+// another size than the chosen one and of a size the tape's period allows, trials within their
+// share, and a trace that agrees with what it reports.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -163,9 +163,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemoFilling filling{new_steps, new_steps == 0 ? 0 : (new_steps >> window_bits[k]) + 1};
     std::uint64_t ns = (made * ps[k] + 999) / 1000 + new_steps * 3;
     if ((op & 0xC0) == 0xC0) ns += 100'000;  // a stall of the clock
+    // A stretch cut short where it has a due time may have ended there, overdue.
+    const bool overdue = s.due_ns != 0 && made < s.steps && (op & 0xF0) == 0xB0;
+    if (overdue) ns = std::max(ns, s.DueNs(static_cast<std::uint32_t>(made)));
     const std::uint64_t events = watch.events;
     const int chosen_then = chooser.Chosen();
-    chooser.Account(static_cast<std::uint32_t>(made), ns, filling);
+    const ChooserPhase phase_then = chooser.Phase();
+    chooser.Account(static_cast<std::uint32_t>(made), ns, filling, overdue);
     Check(watch.events == events + 1, "a stretch accounted without a decision");
     const ChooserDecision d = watch.last.decision;
     Check(watch.last.chosen == chooser.Chosen(), "the trace's chosen size is not the chooser's");
@@ -178,6 +182,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (d == ChooserDecision::kTrialOn || d == ChooserDecision::kBeside) {
       Check(chooser.Phase() == ChooserPhase::kTrial, "a trial goes on out of its phase");
+    }
+    Check(!watch.last.overdue || (phase_then == ChooserPhase::kRunning && s.due_ns != 0),
+          "an overdue stretch that had no due time");
+    // After an overdue stretch the chosen size's next is no longer than it made, but for the
+    // judged length.
+    if (overdue && chooser.Phase() == ChooserPhase::kRunning && !chooser.WantsTapePeriod()) {
+      const PathChooser::Stretch next = chooser.Next();
+      Check(next.steps <= std::max<std::uint64_t>(made, std::uint64_t{1} << 16),
+            "the stretch after an overdue one is longer than it");
     }
     // Trials keep to half the time at most, but for a stretch or two past it.
     Check(watch.trial_ns <= watch.all_ns / 2 + 2 * watch.longest_trial_stretch + 400'000,

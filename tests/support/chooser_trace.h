@@ -1,8 +1,8 @@
 // The chooser's decisions as lines of text, one per decision: written by the recorder from real
 // runs, read back by the replay test. A line is the decision's name, then the stretch's block
 // size (-1 for none), the steps asked for and made, the nanoseconds, the memo filling's steps and
-// windows and the size chosen after it; a period's line is "period", the period, the size that
-// runs next and the size chosen.
+// windows and the size chosen after it, then "overdue" where it ended so; a period's line is
+// "period", the period, the size that runs next and the size chosen.
 #pragma once
 
 #include <array>
@@ -34,6 +34,7 @@ inline std::string Format(const ChooserEvent& e) {
                   "%s %d %" PRIu32 " %" PRIu32 " %" PRIu64 " %" PRIu64 " %" PRIu64 " %d",
                   std::string(NameOf(e.decision)).c_str(), e.block_size, e.asked, e.steps, e.ns,
                   e.filling.steps, e.filling.windows, e.chosen);
+    if (e.overdue) return std::string(line) + " overdue";
   }
   return line;
 }
@@ -60,6 +61,7 @@ inline std::optional<ChooserEvent> Parse(const std::string& line) {
                   &e.chosen) != 7) {
     return std::nullopt;
   }
+  e.overdue = line.ends_with(" overdue");
   return e;
 }
 
