@@ -366,11 +366,8 @@ void PathChooser::Run(std::uint32_t asked, std::uint32_t steps, std::uint64_t ns
                 cost.Under(earlier, kEighths + kTuning.flat_within_eighths);
   }
   if (most) now_.before = {cost, now_.before[0]};
-  if (overdue) {
-    // The next no longer than this one made, so that the cost it showed is seen again soon.
-    now_.run_stretch = std::max(std::bit_floor(std::uint64_t{steps}), kTuning.judged_steps);
-  } else if (kTuning.stretch_part * ns < now_.elapsed_ns ||
-             kTuning.stretch_growth * now_.run_stretch <= kTuning.judged_steps) {
+  if (kTuning.stretch_part * ns < now_.elapsed_ns ||
+      kTuning.stretch_growth * now_.run_stretch <= kTuning.judged_steps) {
     now_.run_stretch = std::min(kTuning.stretch_growth * now_.run_stretch, kLongest);
   }
   StartTrial();

@@ -185,13 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(!watch.last.overdue || (phase_then == ChooserPhase::kRunning && s.due_ns != 0),
           "an overdue stretch that had no due time");
-    // After an overdue stretch the chosen size's next is no longer than it made, but for the
-    // judged length.
-    if (overdue && chooser.Phase() == ChooserPhase::kRunning && !chooser.WantsTapePeriod()) {
-      const PathChooser::Stretch next = chooser.Next();
-      Check(next.steps <= std::max<std::uint64_t>(made, std::uint64_t{1} << 16),
-            "the stretch after an overdue one is longer than it");
-    }
     // Trials keep to half the time at most, but for a stretch or two past it.
     Check(watch.trial_ns <= watch.all_ns / 2 + 2 * watch.longest_trial_stretch + 400'000,
           "trials past their share");
