@@ -348,18 +348,9 @@ TEST(EnginePaths, TheChosenSizeFinishesTheWindowsItBegins) {
     ResetMachine();
     StepEngine engine;
     // The cost model, with every other size's steps 5 ns dearer: 10 is the size to run.
-    class TenBest final : public engine::EngineClock {
-     public:
-      explicit TenBest(const StepEngine& e) : engine_(e), model_(e) {}
-      std::uint64_t NowNs() override {
-        const EngineStats s = engine_.Stats();
-        return model_.NowNs() + 5 * (s.block_steps - s.by_size[kSize].block_steps);
-      }
-
-     private:
-      const StepEngine& engine_;
-      scripted::CostModelClock model_;
-    } clock(engine);
+    scripted::CostModelPlusClock clock(engine, [](const EngineStats& s) {
+      return 5 * (s.block_steps - s.by_size[kSize].block_steps);
+    });
     engine.SetClock(&clock);
     if (!chosen) engine.SetOptions({true, kSize});
     ASSERT_EQ(engine.Run(rules, m.steps).steps, m.steps);
@@ -392,20 +383,11 @@ TEST(EnginePaths, AStretchPastItsDueTimeEndsThereAndTheRunGoesOnExactly) {
 
   ResetMachine();
   StepEngine engine;
-  class DearLater final : public engine::EngineClock {
-   public:
-    explicit DearLater(const StepEngine& e) : engine_(e), model_(e) {}
-    std::uint64_t NowNs() override {
-      const EngineStats s = engine_.Stats();
-      if (s.block_steps + s.compiled_steps >= std::uint64_t{1} << 23) late_ += 10'000'000;
-      return model_.NowNs() + late_;
-    }
-
-   private:
-    const StepEngine& engine_;
-    scripted::CostModelClock model_;
-    std::uint64_t late_ = 0;
-  } clock(engine);
+  std::uint64_t late = 0;
+  scripted::CostModelPlusClock clock(engine, [&late](const EngineStats& s) {
+    if (s.block_steps + s.compiled_steps >= std::uint64_t{1} << 23) late += 10'000'000;
+    return late;
+  });
   engine.SetClock(&clock);
   class Overdue final : public engine::ChooserTrace {
    public:

@@ -111,11 +111,12 @@ Drive DriveChooser(PathChooser& chooser, const CostProfile& cost, std::uint64_t 
     const std::size_t k = Slot(s.block_size);
     std::uint64_t made =
         std::min<std::uint64_t>(made_by ? made_by(s.block_size, s) : s.steps, steps - d.total);
-    double ns = static_cast<double>(made) * cost(s.block_size, d.total, d.steps_at[k], made);
+    double ns = 0;
     bool overdue = false;
-    if (s.due_ns != 0) {
+    if (s.due_ns == 0) {
+      ns = static_cast<double>(made) * cost(s.block_size, d.total, d.steps_at[k], made);
+    } else {
       const auto due = static_cast<double>(s.DueNs(static_cast<std::uint32_t>(made)));
-      ns = 0;
       std::uint64_t done = 0;
       while (done < made && !overdue) {
         const std::uint64_t part = std::min(kStepsPerReading, made - done);

@@ -1,9 +1,12 @@
-// Clocks for the chooser that tests can replay: one whose ticks follow a seed, and one that
-// charges each step by the path it took, so that a choice follows from the machine alone.
+// Clocks for the chooser that tests can replay: one whose ticks follow a seed, one that charges
+// each step by the path it took, so that a choice follows from the machine alone, and that one
+// with a test's own charge added.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "core/engine/engine_clock.h"
 #include "core/step_engine.h"
@@ -45,6 +48,21 @@ class CostModelClock final : public turing::engine::EngineClock {
 
  private:
   const turing::StepEngine& engine_;
+};
+
+// The cost model's time, and more: what `extra` says, in nanoseconds, from the engine's counters
+// at each reading.
+class CostModelPlusClock final : public turing::engine::EngineClock {
+ public:
+  using Extra = std::function<std::uint64_t(const turing::EngineStats&)>;
+  CostModelPlusClock(const turing::StepEngine& engine, Extra extra)
+      : engine_(engine), model_(engine), extra_(std::move(extra)) {}
+  std::uint64_t NowNs() override { return model_.NowNs() + extra_(engine_.Stats()); }
+
+ private:
+  const turing::StepEngine& engine_;
+  CostModelClock model_;
+  Extra extra_;
 };
 
 }  // namespace scripted
