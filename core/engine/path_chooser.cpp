@@ -3,7 +3,6 @@
 #include "core/engine/path_chooser.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cstdlib>
 #include <numeric>
